@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "app/folder_chooser.h"
 #include "app/program_text.h"
+#include "app/taskbar.h"
 #include "app/unit1.h"
 #include "app/win_text.h"
 #include "core/clock.h"
@@ -35,6 +36,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   std::unique_ptr<Collation> collation;
   std::unique_ptr<TApplication> app;
   std::unique_ptr<SystemDialogs> dialogs;
+  // A COM object of this thread's apartment: it goes before the application
+  // object undoes COM.
+  std::unique_ptr<SystemTaskbar> taskbar;
   std::unique_ptr<TForm1> form;
   try {
     // The regional settings come first: every time text of a run uses them.
@@ -47,7 +51,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     dialogs = std::make_unique<SystemDialogs>(*app);
     const ListingServices services{SystemFileSystem(), *collation, SystemTextFiles(), SystemClock(),
                                    *regional};
-    form = std::make_unique<TForm1>(*app, *dialogs, services);
+    taskbar = std::make_unique<SystemTaskbar>();
+    form = std::make_unique<TForm1>(*app, *dialogs, *taskbar, services);
     form->Create();
     app->SetKeyPreview([f = form.get()](const MSG& msg) { return f->DialogKey(msg); });
     form->Show(showCommand);
@@ -59,6 +64,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
   app->Run();
   form->Destroy();
   form.reset();
+  taskbar.reset();
   app.reset();
   return 0;
 }

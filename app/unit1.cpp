@@ -53,8 +53,14 @@ Text TForm1::AboutText() {
   return U("借鉴经典设计，欢迎来论坛 https://forum.vantreth.example/");
 }
 
-TForm1::TForm1(TApplication& app, Dialogs& dialogs, ListingServices services, LoadDpi loadDpi)
-    : app_(app), dialogs_(dialogs), services_(services), loadDpi_(std::move(loadDpi)) {
+TForm1::TForm1(TApplication& app, Dialogs& dialogs, Taskbar& taskbar, ListingServices services,
+               LoadDpi loadDpi)
+    : app_(app),
+      dialogs_(dialogs),
+      taskbar_(taskbar),
+      services_(services),
+      loadDpi_(std::move(loadDpi)) {
+  taskbarButtonCreated_ = RegisterWindowMessageW(L"TaskbarButtonCreated");
   placed_ = {{
       {&lbl1_, {3, 19, 52, 13}, true},
       {&lbl2_, {3, 59, 52, 13}, true},
@@ -286,10 +292,12 @@ void TForm1::btnOpenClick(HWND) {
 
 void TForm1::btnSaveClick(HWND) {
   // The pump inside a run can bring a second press here. The run in progress
-  // owns the shared lists, so this one is refused, audibly: the button looks
-  // pressable, and silence would leave the user wondering whether it was.
+  // owns the shared lists, so this one is refused, audibly and visibly: the
+  // button looks pressable, and nothing at all would leave the user wondering
+  // whether it was pressed.
   if (run_ && run_->InProgress()) {
     MessageBeep(MB_OK);
+    taskbar_.Flash(handle_);
     return;
   }
   BuildListing();
@@ -303,7 +311,30 @@ void TForm1::FormShow(HWND) {
 void TForm1::FormDestroy(HWND) { run_.reset(); }
 
 void TForm1::BuildListing() {
-  if (run_) run_->BuildListing(*this);
+  if (!run_) return;
+  closeRequested_ = false;
+  try {
+    run_->BuildListing(*this);
+  } catch (...) {
+    // The button turns red while the failure box is open; the box itself is
+    // the default failure handling, as if the failure had left the handler.
+    ShowRunState(Taskbar::State::Error);
+    app_.HandleException(std::current_exception());
+  }
+  EndRunSigns();
+}
+
+// ---- what the window shows of a run
+
+void TForm1::ShowRunState(Taskbar::State state) {
+  if (state == runState_) return;
+  runState_ = state;
+  taskbar_.SetProgressState(handle_, state);
+}
+
+void TForm1::EndRunSigns() {
+  ShowRunState(Taskbar::State::NoProgress);
+  shownPermille_ = -1;
 }
 
 // ---- what the listing run asks of the window
@@ -321,6 +352,28 @@ void TForm1::ProcessPendingMessages() { app_.ProcessMessages(); }
 Text TForm1::SourceText() { return WindowText(edtdir_); }
 
 Text TForm1::TitleText() { return WindowText(edttitle_); }
+
+void TForm1::CatalogueStarting() {
+  // Set before the walk, which shows nothing until its end: how long it takes
+  // cannot be known, so the button only says that something is going on.
+  shownPermille_ = -1;
+  ShowRunState(closeRequested_ ? Taskbar::State::Paused : Taskbar::State::Indeterminate);
+}
+
+void TForm1::Progress(const ListingProgress& progress) {
+  if (runState_ == Taskbar::State::NoProgress || progress.directoryCount <= 0) return;
+  if (runState_ == Taskbar::State::Indeterminate) ShowRunState(Taskbar::State::Normal);
+  // The share of catalogued folders recorded. The bar is a few dozen pixels
+  // wide: a new value each thousandth is plenty and spares the taskbar a call
+  // for every folder of a large tree.
+  const int permille =
+      static_cast<int>(int64_t{progress.directoriesDone} * 1000 / progress.directoryCount);
+  if (permille == shownPermille_) return;
+  shownPermille_ = permille;
+  shownProgress_ = progress;
+  taskbar_.SetProgressValue(handle_, static_cast<uint64_t>(progress.directoriesDone),
+                            static_cast<uint64_t>(progress.directoryCount));
+}
 
 // ---- keyboard
 
@@ -446,8 +499,15 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       // Only marks the end: a listing run in progress finishes first, and the
-      // window stays until control is back in the main loop.
+      // window stays until control is back in the main loop. Meanwhile the
+      // button shows that the program is waiting for the run.
       app_.Terminate();
+      if (run_ && run_->InProgress()) {
+        closeRequested_ = true;
+        if (runState_ == Taskbar::State::Indeterminate || runState_ == Taskbar::State::Normal) {
+          ShowRunState(Taskbar::State::Paused);
+        }
+      }
       return 0;
     case WM_SIZE:
       Layout();
@@ -493,6 +553,17 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY:
       SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
       break;
+  }
+  if (message == taskbarButtonCreated_ && taskbarButtonCreated_ != 0) {
+    // A new button (the taskbar was restarted) shows no progress until told again.
+    if (runState_ != Taskbar::State::NoProgress) {
+      taskbar_.SetProgressState(handle_, runState_);
+      if (shownPermille_ >= 0) {
+        taskbar_.SetProgressValue(handle_, static_cast<uint64_t>(shownProgress_.directoriesDone),
+                                  static_cast<uint64_t>(shownProgress_.directoryCount));
+      }
+    }
+    return 0;
   }
   return DefWindowProcW(handle_, message, wParam, lParam);
 }

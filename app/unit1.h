@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "app/dpi.h"
+#include "app/taskbar.h"
 #include "app/win_handles.h"
 #include "core/text.h"
 #include "core/windows.h"
@@ -22,8 +23,9 @@ class TForm1 final : public ListingUi {
   // The DPI the window is scaled to while it is loaded; tests give their own.
   using LoadDpi = std::function<int(HWND)>;
 
-  // `services` reach the listing run, which FormShow creates.
-  TForm1(TApplication& app, Dialogs& dialogs, ListingServices services,
+  // `services` reach the listing run, which FormShow creates; `taskbar` is
+  // the window's taskbar button.
+  TForm1(TApplication& app, Dialogs& dialogs, Taskbar& taskbar, ListingServices services,
          LoadDpi loadDpi = LoadDpiOfWindow);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -39,7 +41,7 @@ class TForm1 final : public ListingUi {
   void Destroy();
 
   // The event handlers; none uses its sender. A press of the create button
-  // while a run is in progress is refused with a beep.
+  // while a run is in progress is refused with a beep and a flash.
   void btnOpenClick(HWND sender);
   void btnSaveClick(HWND sender);
   void FormShow(HWND sender);
@@ -52,6 +54,8 @@ class TForm1 final : public ListingUi {
   void ProcessPendingMessages() override;
   Text SourceText() override;
   Text TitleText() override;
+  void CatalogueStarting() override;
+  void Progress(const ListingProgress& progress) override;
 
   // Tab, Shift+Tab, Ctrl+Tab, arrows and Enter between the controls; true when
   // the key was used here.
@@ -111,9 +115,12 @@ class TForm1 final : public ListingUi {
   void SelectNextControl(HWND from, bool forward);
   void FocusFirstControl();
   void PaintPanel();
+  void ShowRunState(Taskbar::State state);
+  void EndRunSigns();
 
   TApplication& app_;
   Dialogs& dialogs_;
+  Taskbar& taskbar_;
   ListingServices services_;
   LoadDpi loadDpi_;
 
@@ -129,6 +136,14 @@ class TForm1 final : public ListingUi {
   HWND savedFocus_ = nullptr;
   bool mouseEntering_ = false;
   bool shown_ = false;
+
+  // What the window shows of a run in progress: the progress on the taskbar
+  // button, and whether the user has asked to close meanwhile.
+  bool closeRequested_ = false;
+  Taskbar::State runState_ = Taskbar::State::NoProgress;
+  int shownPermille_ = -1;
+  ListingProgress shownProgress_;
+  UINT taskbarButtonCreated_ = 0;
 
   Text appDir_;
   std::unique_ptr<ListingRun> run_;

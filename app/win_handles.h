@@ -64,6 +64,10 @@ class ComRef {
     if (ptr_) ptr_->Release();
   }
   I** Out() { return &ptr_; }
+  void Reset() {
+    if (ptr_) ptr_->Release();
+    ptr_ = nullptr;
+  }
   I* Get() const { return ptr_; }
   I* operator->() const { return ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }

@@ -165,6 +165,7 @@ void ListingRun::BuildListing(ListingUi& ui) {
   FileCount = 0;
   pagePath_.clear();
   outcome_ = ListingOutcome::PageFailed;
+  ui.CatalogueStarting();
 
   Clock& clock = services_.clock;
   const uint32_t startTick = clock.TickCount();

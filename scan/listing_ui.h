@@ -29,7 +29,11 @@ class ListingUi {
   virtual Text SourceText() = 0;
   // The page title as `edttitle` holds it, read when the page is written.
   virtual Text TitleText() = 0;
-  // Progress after every record; the window ignores it, the command line draws it.
+  // The catalogue is about to be built. No messages are processed until the
+  // first Progress, so whatever shows that the run is busy must show now.
+  virtual void CatalogueStarting() {}
+  // Progress after every record; the command line draws it, the window puts
+  // it on its taskbar button.
   virtual void Progress(const ListingProgress&) {}
 };
 

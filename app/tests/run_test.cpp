@@ -128,5 +128,175 @@ TEST_F(RunTest, AFailingPageIsBoxedAndTheWindowGoesOn) {
   EXPECT_EQ(dialogs.messageBoxes.size(), 1u);
 }
 
+// ---- what the taskbar button shows of a run
+
+using Calls = std::vector<std::string>;
+
+std::string Joined(const Calls& calls) {
+  std::string all;
+  for (const std::string& c : calls) all += (all.empty() ? "" : ", ") + c;
+  return all;
+}
+
+// The last progress state a list of calls set.
+std::string LastState(const Calls& calls) {
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+    if (it->rfind("state ", 0) == 0) return *it;
+  }
+  return std::string();
+}
+
+TEST_F(RunTest, TaskbarShowsTheCatalogueThenTheShareRecordedThenNothing) {
+  // Seen at the first query of the catalogue walk, which processes no messages.
+  bool walking = false;
+  Calls atWalk;
+  fs.beforeCall = [&](FakeOp, const Text&) {
+    if (walking) return;
+    walking = true;
+    atWalk = taskbar.calls;
+  };
+  Calls atMessage;
+  dialogs.onMessageBox = [&] { atMessage = taskbar.calls; };
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+
+  ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
+  EXPECT_EQ(Joined(atWalk), "state indeterminate") << "set before the walk";
+  EXPECT_EQ(Joined(atMessage), "state indeterminate, state normal, value 0/2, value 1/2, value 2/2")
+      << "the full bar stays while the completion message is open";
+  EXPECT_EQ(Joined(taskbar.calls),
+            "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state none");
+  for (HWND window : taskbar.windows) EXPECT_EQ(window, form->Handle());
+}
+
+TEST_F(RunTest, ACancelledRunShowsNothing) {
+  dialogs.answers.push_back({false, Text()});
+  Click(form->btnSave());
+  EXPECT_EQ(Joined(taskbar.calls), "");
+}
+
+TEST_F(RunTest, AfterACloseRequestTheButtonShowsPausedUntilTheRunEnds) {
+  struct Row {
+    const char* when;
+    bool inChooser;  // else after the first record
+    const char* calls;
+  };
+  const Row rows[] = {
+      {"during the records", false,
+       "state indeterminate, state normal, value 0/2, value 1/2, state paused, value 2/2, "
+       "state none"},
+      // The chooser of the run is still open: paused from the start.
+      {"in the output chooser", true, "state paused, value 0/2, value 1/2, value 2/2, state none"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.when);
+    // Each row ends the program: a new window for each.
+    Build(kDesignDpi);
+    SetText(form->edtdir(), U("C:\\Data"));
+    taskbar.calls.clear();
+    taskbar.onCall = nullptr;
+    dialogs.messageBoxes.clear();
+    Calls atMessage;
+    dialogs.onMessageBox = [&] { atMessage = taskbar.calls; };
+    RecordingDialogs::Answer output{true, U("D:\\Out")};
+    if (row.inChooser) {
+      // Dispatched by the chooser's own modal loop.
+      output.during = [this] { SendMessageW(form->Handle(), WM_CLOSE, 0, 0); };
+    } else {
+      taskbar.onCall = [&](const std::string& call) {
+        if (call == "value 1/2") PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+      };
+    }
+    dialogs.answers.push_back(std::move(output));
+    PostMessageW(form->btnSave(), BM_CLICK, 0, 0);
+    app->Run();
+    EXPECT_TRUE(app->Terminated());
+    ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
+    EXPECT_EQ(Joined(taskbar.calls), row.calls);
+    EXPECT_EQ(LastState(atMessage), "state paused") << "still paused while the message is open";
+  }
+}
+
+TEST_F(RunTest, AFailedRunTurnsTheButtonRedWhileTheFailureIsShown) {
+  textFiles.createErrors[U("D:\\Out\\181208093000.html")] = 5;
+  Calls atFailure;
+  app->SetErrorBox([&](HWND owner, const Text& text, const Text& caption) {
+    errorBoxes.push_back({owner, text, caption, false});
+    atFailure = taskbar.calls;
+  });
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+  ASSERT_EQ(errorBoxes.size(), 1u);
+  EXPECT_EQ(Joined(atFailure),
+            "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state error");
+  EXPECT_EQ(Joined(taskbar.calls),
+            "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state error, "
+            "state none")
+      << "cleared once the failure box is dismissed";
+  EXPECT_FALSE(form->Run()->InProgress());
+}
+
+TEST_F(RunTest, ARefusedSecondStartFlashesTheButtonOnce) {
+  RecordingDialogs::Answer output{true, U("D:\\Out")};
+  output.during = [this] { PostMessageW(form->btnSave(), BM_CLICK, 0, 0); };
+  dialogs.answers.push_back(std::move(output));
+  Click(form->btnSave());
+  ASSERT_EQ(dialogs.chooserCalls.size(), 1u) << "the second press was refused";
+  Calls progress;
+  int flashes = 0;
+  for (size_t i = 0; i < taskbar.calls.size(); ++i) {
+    if (taskbar.calls[i] == "flash") {
+      ++flashes;
+      EXPECT_EQ(taskbar.windows[i], form->Handle());
+    } else {
+      progress.push_back(taskbar.calls[i]);
+    }
+  }
+  EXPECT_EQ(flashes, 1);
+  EXPECT_EQ(Joined(progress),
+            "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state none")
+      << "the run in progress goes on as it was";
+  // A start that is not refused does not flash.
+  taskbar.calls.clear();
+  dialogs.answers.push_back({false, Text()});
+  Click(form->btnSave());
+  EXPECT_EQ(Joined(taskbar.calls), "");
+}
+
+TEST_F(RunTest, ANewTaskbarButtonIsToldTheProgressAgain) {
+  const UINT created = RegisterWindowMessageW(L"TaskbarButtonCreated");
+  bool posted = false;
+  taskbar.onCall = [&](const std::string& call) {
+    if (call == "value 1/2" && !posted) {
+      posted = true;
+      PostMessageW(form->Handle(), created, 0, 0);
+    }
+  };
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+  EXPECT_EQ(Joined(taskbar.calls),
+            "state indeterminate, state normal, value 0/2, value 1/2, state normal, value 1/2, "
+            "value 2/2, state none");
+  // Without a run there is nothing to tell it.
+  taskbar.calls.clear();
+  SendMessageW(form->Handle(), created, 0, 0);
+  EXPECT_EQ(Joined(taskbar.calls), "");
+}
+
+TEST_F(RunTest, ALargeTreeMovesTheBarByThousandths) {
+  for (int i = 0; i < 2999; ++i) fs.AddDirectory(U("C:\\Data\\d") + Decimal(i));
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+  std::vector<std::string> values;
+  for (const std::string& c : taskbar.calls) {
+    if (c.rfind("value ", 0) == 0) values.push_back(c);
+  }
+  ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values.front(), "value 0/3001");
+  EXPECT_EQ(values.back(), "value 3001/3001");
+  EXPECT_EQ(values.size(), 1001u) << "each thousandth once, not each folder";
+}
+
 }  // namespace
 }  // namespace ostrivel::testing

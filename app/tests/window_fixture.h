@@ -7,10 +7,12 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/dialogs.h"
+#include "app/taskbar.h"
 #include "app/unit1.h"
 #include "app/win_text.h"
 #include "core/error.h"
@@ -62,6 +64,31 @@ class RecordingDialogs final : public Dialogs {
   std::function<void()> onMessageBox;
 };
 
+// Records what the window asks of its taskbar button, one line a call:
+// "state normal", "value 1/3", "flash".
+class RecordingTaskbar final : public Taskbar {
+ public:
+  void SetProgressState(HWND window, State state) override {
+    static const char* const names[] = {"none", "indeterminate", "normal", "error", "paused"};
+    Add(window, std::string("state ") + names[static_cast<int>(state)]);
+  }
+  void SetProgressValue(HWND window, uint64_t completed, uint64_t total) override {
+    Add(window, "value " + std::to_string(completed) + "/" + std::to_string(total));
+  }
+  void Flash(HWND window) override { Add(window, "flash"); }
+
+  std::vector<std::string> calls;
+  std::vector<HWND> windows;  // the window of each call
+  std::function<void(const std::string&)> onCall;
+
+ private:
+  void Add(HWND window, std::string call) {
+    calls.push_back(call);
+    windows.push_back(window);
+    if (onCall) onCall(call);
+  }
+};
+
 // The program title the fixture's application object computes.
 inline const char* kTestModulePath = "C:\\Program Files\\Vantreth\\OSTRIVEL.EXE";
 
@@ -94,7 +121,8 @@ class WindowTest : public ::testing::Test {
       errorBoxes.push_back({owner, text, caption, owner && IsWindowEnabled(owner) != FALSE});
     });
     const ListingServices services{fs, collation, textFiles, clock, *regional};
-    form = std::make_unique<TForm1>(*app, dialogs, services, [loadDpi](HWND) { return loadDpi; });
+    form = std::make_unique<TForm1>(*app, dialogs, taskbar, services,
+                                    [loadDpi](HWND) { return loadDpi; });
     form->Create();
     app->SetKeyPreview([f = form.get()](const MSG& msg) { return f->DialogKey(msg); });
     form->Show(SW_SHOWNORMAL);
@@ -133,6 +161,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<RegionalSettings> regional;
 
   RecordingDialogs dialogs;
+  RecordingTaskbar taskbar;
   std::vector<BoxCall> errorBoxes;
   std::unique_ptr<TApplication> app;
   std::unique_ptr<TForm1> form;
