@@ -33,6 +33,14 @@ void MoveTo(HWND window, const Bounds& b) {
   SetWindowPos(window, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Hit-test codes over which the busy cursor shows: everywhere but on the
+// sizing borders, whose arrows say what a drag does, and on a window disabled
+// by a modal box (HTERROR), where the system beeps at a click.
+bool ShowsBusyCursor(int hit) {
+  if (hit == HTERROR || hit == HTGROWBOX) return false;
+  return hit < HTLEFT || hit > HTBOTTOMRIGHT;
+}
+
 TForm1* FormOf(HWND window) {
   return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
@@ -318,6 +326,8 @@ void TForm1::BuildListing() {
   } catch (...) {
     // The button turns red while the failure box is open; the box itself is
     // the default failure handling, as if the failure had left the handler.
+    busy_ = false;
+    RefreshCursor();
     ShowRunState(Taskbar::State::Error);
     app_.HandleException(std::current_exception());
   }
@@ -333,8 +343,24 @@ void TForm1::ShowRunState(Taskbar::State state) {
 }
 
 void TForm1::EndRunSigns() {
+  if (busy_) {
+    busy_ = false;
+    RefreshCursor();
+  }
   ShowRunState(Taskbar::State::NoProgress);
   shownPermille_ = -1;
+}
+
+void TForm1::RefreshCursor() {
+  // The cursor changes by itself only when the mouse moves; the catalogue
+  // walk that follows processes no messages at all.
+  POINT at{};
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (!IsOwnControl(under)) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+               MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
 }
 
 // ---- what the listing run asks of the window
@@ -356,6 +382,8 @@ Text TForm1::TitleText() { return WindowText(edttitle_); }
 void TForm1::CatalogueStarting() {
   // Set before the walk, which shows nothing until its end: how long it takes
   // cannot be known, so the button only says that something is going on.
+  busy_ = true;
+  RefreshCursor();
   shownPermille_ = -1;
   ShowRunState(closeRequested_ ? Taskbar::State::Paused : Taskbar::State::Indeterminate);
 }
@@ -509,6 +537,14 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_SETCURSOR:
+      if (busy_ && ShowsBusyCursor(static_cast<short>(LOWORD(lParam)))) {
+        // The window still answers between records: the arrow with the
+        // hourglass, not the hourglass alone.
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return TRUE;
+      }
+      break;
     case WM_SIZE:
       Layout();
       return 0;

@@ -117,6 +117,7 @@ class TForm1 final : public ListingUi {
   void PaintPanel();
   void ShowRunState(Taskbar::State state);
   void EndRunSigns();
+  void RefreshCursor();
 
   TApplication& app_;
   Dialogs& dialogs_;
@@ -137,8 +138,10 @@ class TForm1 final : public ListingUi {
   bool mouseEntering_ = false;
   bool shown_ = false;
 
-  // What the window shows of a run in progress: the progress on the taskbar
-  // button, and whether the user has asked to close meanwhile.
+  // What the window shows of a run in progress: the busy cursor from the
+  // catalogue on, the progress on the taskbar button, and whether the user
+  // has asked to close meanwhile.
+  bool busy_ = false;
   bool closeRequested_ = false;
   Taskbar::State runState_ = Taskbar::State::NoProgress;
   int shownPermille_ = -1;

@@ -128,7 +128,7 @@ TEST_F(RunTest, AFailingPageIsBoxedAndTheWindowGoesOn) {
   EXPECT_EQ(dialogs.messageBoxes.size(), 1u);
 }
 
-// ---- what the taskbar button shows of a run
+// ---- what the taskbar button and the cursor show of a run
 
 using Calls = std::vector<std::string>;
 
@@ -146,33 +146,62 @@ std::string LastState(const Calls& calls) {
   return std::string();
 }
 
+HCURSOR BusyCursor() { return LoadCursorW(nullptr, IDC_APPSTARTING); }
+
+// The cursor a window would show for the mouse over it at `hit`.
+HCURSOR CursorOver(HWND window, int hit) {
+  SetCursor(nullptr);
+  SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+               MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+  return GetCursor();
+}
+
 TEST_F(RunTest, TaskbarShowsTheCatalogueThenTheShareRecordedThenNothing) {
   // Seen at the first query of the catalogue walk, which processes no messages.
   bool walking = false;
   Calls atWalk;
+  HCURSOR cursorAtWalk = nullptr;
   fs.beforeCall = [&](FakeOp, const Text&) {
     if (walking) return;
     walking = true;
     atWalk = taskbar.calls;
+    cursorAtWalk = GetCursor();
+  };
+  // Within the records, as the pump after a record sees it.
+  HCURSOR overEdit = nullptr, overBorder = nullptr;
+  taskbar.onCall = [&](const std::string& call) {
+    if (call != "value 1/2") return;
+    overEdit = CursorOver(form->edtdir(), HTCLIENT);
+    overBorder = CursorOver(form->Handle(), HTRIGHT);
   };
   Calls atMessage;
   dialogs.onMessageBox = [&] { atMessage = taskbar.calls; };
+  // The mouse rests on the window: its cursor turns at once, not at the next move.
+  RECT r{};
+  GetWindowRect(form->btnSave(), &r);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   dialogs.answers.push_back({true, U("D:\\Out")});
   Click(form->btnSave());
 
   ASSERT_EQ(dialogs.messageBoxes.size(), 1u);
   EXPECT_EQ(Joined(atWalk), "state indeterminate") << "set before the walk";
+  EXPECT_EQ(cursorAtWalk, BusyCursor());
+  EXPECT_EQ(overEdit, BusyCursor()) << "over the controls too";
+  EXPECT_NE(overBorder, BusyCursor()) << "the sizing borders keep their arrows";
   EXPECT_EQ(Joined(atMessage), "state indeterminate, state normal, value 0/2, value 1/2, value 2/2")
       << "the full bar stays while the completion message is open";
   EXPECT_EQ(Joined(taskbar.calls),
             "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state none");
   for (HWND window : taskbar.windows) EXPECT_EQ(window, form->Handle());
+  EXPECT_NE(GetCursor(), BusyCursor()) << "the cursor under the mouse is ordinary again";
+  EXPECT_EQ(CursorOver(form->edtdir(), HTCLIENT), LoadCursorW(nullptr, IDC_IBEAM));
 }
 
 TEST_F(RunTest, ACancelledRunShowsNothing) {
   dialogs.answers.push_back({false, Text()});
   Click(form->btnSave());
   EXPECT_EQ(Joined(taskbar.calls), "");
+  EXPECT_NE(CursorOver(form->edtdir(), HTCLIENT), BusyCursor());
 }
 
 TEST_F(RunTest, AfterACloseRequestTheButtonShowsPausedUntilTheRunEnds) {
@@ -220,9 +249,11 @@ TEST_F(RunTest, AfterACloseRequestTheButtonShowsPausedUntilTheRunEnds) {
 TEST_F(RunTest, AFailedRunTurnsTheButtonRedWhileTheFailureIsShown) {
   textFiles.createErrors[U("D:\\Out\\181208093000.html")] = 5;
   Calls atFailure;
+  HCURSOR cursorAtFailure = nullptr;
   app->SetErrorBox([&](HWND owner, const Text& text, const Text& caption) {
     errorBoxes.push_back({owner, text, caption, false});
     atFailure = taskbar.calls;
+    cursorAtFailure = CursorOver(form->edtdir(), HTCLIENT);
   });
   dialogs.answers.push_back({true, U("D:\\Out")});
   Click(form->btnSave());
@@ -233,6 +264,7 @@ TEST_F(RunTest, AFailedRunTurnsTheButtonRedWhileTheFailureIsShown) {
             "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state error, "
             "state none")
       << "cleared once the failure box is dismissed";
+  EXPECT_NE(cursorAtFailure, BusyCursor()) << "the run is over";
   EXPECT_FALSE(form->Run()->InProgress());
 }
 
