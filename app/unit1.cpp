@@ -185,14 +185,32 @@ void TForm1::Create() {
   app_.SetMainWindow(handle_);
 }
 
+SIZE TForm1::FrameSize() const {
+  if (!IsIconic(handle_)) {
+    RECT outer{}, client{};
+    GetWindowRect(handle_, &outer);
+    GetClientRect(handle_, &client);
+    return {(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+  }
+  // A minimised window has no client area to measure the frame by.
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)));
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 void TForm1::SetClientSize(int width, int height) {
-  RECT outer{}, client{};
-  GetWindowRect(handle_, &outer);
-  GetClientRect(handle_, &client);
-  const int frameX = (outer.right - outer.left) - client.right;
-  const int frameY = (outer.bottom - outer.top) - client.bottom;
-  SetWindowPos(handle_, nullptr, 0, 0, width + frameX, height + frameY,
+  const SIZE frame = FrameSize();
+  SetWindowPos(handle_, nullptr, 0, 0, width + frame.cx, height + frame.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE TForm1::MinimumSize() const {
+  // The controls keep their places when the window shrinks: below the design
+  // size some of them would lie outside it.
+  const SIZE frame = FrameSize();
+  return {MulDiv(kDesignClientWidth, dpi_, kDesignDpi) + frame.cx,
+          MulDiv(kDesignClientHeight, dpi_, kDesignDpi) + frame.cy};
 }
 
 void TForm1::ApplyFont() {
@@ -537,6 +555,13 @@ LRESULT TForm1::HandleFormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      const SIZE minimum = MinimumSize();
+      info->ptMinTrackSize.x = minimum.cx;
+      info->ptMinTrackSize.y = minimum.cy;
+      return 0;
+    }
     case WM_SETCURSOR:
       if (busy_ && ShowsBusyCursor(static_cast<short>(LOWORD(lParam)))) {
         // The window still answers between records: the arrow with the

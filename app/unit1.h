@@ -115,6 +115,10 @@ class TForm1 final : public ListingUi {
   void SelectNextControl(HWND from, bool forward);
   void FocusFirstControl();
   void PaintPanel();
+  SIZE FrameSize() const;
+  // The smallest outer size the window can be given: the design's client
+  // area at the window's DPI, with the frame.
+  SIZE MinimumSize() const;
   void ShowRunState(Taskbar::State state);
   void EndRunSigns();
   void RefreshCursor();

@@ -281,6 +281,60 @@ TEST_F(WindowTest, ResizingMovesOnlyThePageControl) {
   EXPECT_EQ(Describe(ChildBounds(form->pnl1())), Describe({0, 0, page.cx, page.cy}));
 }
 
+TEST_F(WindowTest, TheWindowShrinksNoFurtherThanTheDesignAtItsDpi) {
+  struct Row {
+    int loadDpi;
+    int changedDpi;  // 0: no change after loading
+    SIZE client;     // the smallest client area
+  };
+  const Row rows[] = {
+      {96, 0, {348, 164}},
+      {144, 0, {522, 246}},
+      {96, 144, {522, 246}},  // follows a move to another monitor
+      {144, 96, {348, 164}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.loadDpi) + " then " + std::to_string(row.changedDpi));
+    Build(row.loadDpi);
+    if (row.changedDpi) {
+      RECT suggested{};
+      GetWindowRect(form->Handle(), &suggested);
+      suggested.right =
+          suggested.left + MulDiv(suggested.right - suggested.left, row.changedDpi, row.loadDpi);
+      suggested.bottom =
+          suggested.top + MulDiv(suggested.bottom - suggested.top, row.changedDpi, row.loadDpi);
+      SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(row.changedDpi, row.changedDpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    }
+    RECT outer{};
+    GetWindowRect(form->Handle(), &outer);
+    const SIZE now = ClientSize(form->Handle());
+    const SIZE frame{(outer.right - outer.left) - now.cx, (outer.bottom - outer.top) - now.cy};
+    MINMAXINFO info{};
+    SendMessageW(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, row.client.cx + frame.cx);
+    EXPECT_EQ(info.ptMinTrackSize.y, row.client.cy + frame.cy);
+
+    // Shrunk as far as it goes, in one direction and in both, every control
+    // stays whole inside its page.
+    for (SIZE asked : {SIZE{250, 150}, SIZE{100, 600}, SIZE{800, 40}}) {
+      SCOPED_TRACE(std::to_string(asked.cx) + " x " + std::to_string(asked.cy));
+      SetWindowPos(form->Handle(), nullptr, 0, 0, asked.cx, asked.cy, SWP_NOMOVE | SWP_NOZORDER);
+      Pump();
+      const SIZE client = ClientSize(form->Handle());
+      EXPECT_GE(client.cx, row.client.cx);
+      EXPECT_GE(client.cy, row.client.cy);
+      EXPECT_EQ(client.cx, std::max(row.client.cx, asked.cx - frame.cx));
+      EXPECT_EQ(client.cy, std::max(row.client.cy, asked.cy - frame.cy));
+      const SIZE page = ClientSize(form->ts1());
+      for (HWND control : {form->btnOpen(), form->btnSave(), form->edtdir(), form->edttitle()}) {
+        EXPECT_TRUE(Contains({0, 0, page.cx, page.cy}, ChildBounds(control)))
+            << Describe(ChildBounds(control)) << " in " << page.cx << " x " << page.cy;
+      }
+    }
+  }
+}
+
 TEST_F(WindowTest, FirstPlacementCentresOnTheVirtualDesktop) {
   RECT r{};
   GetWindowRect(form->Handle(), &r);
