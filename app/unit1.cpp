@@ -337,7 +337,8 @@ void TForm1::FormShow(HWND) {
 void TForm1::FormDestroy(HWND) { run_.reset(); }
 
 void TForm1::BuildListing() {
-  if (!run_) return;
+  // A run in progress keeps what its window shows; a nested call would clear it.
+  if (!run_ || run_->InProgress()) return;
   closeRequested_ = false;
   try {
     run_->BuildListing(*this);

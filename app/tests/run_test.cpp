@@ -295,6 +295,22 @@ TEST_F(RunTest, ARefusedSecondStartFlashesTheButtonOnce) {
   EXPECT_EQ(Joined(taskbar.calls), "");
 }
 
+TEST_F(RunTest, ANestedCallLeavesTheRunInProgressAndItsSignsAlone) {
+  bool called = false;
+  taskbar.onCall = [&](const std::string& call) {
+    if (call == "value 1/2" && !called) {
+      called = true;
+      form->BuildListing();
+    }
+  };
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+  ASSERT_TRUE(called);
+  EXPECT_EQ(dialogs.chooserCalls.size(), 1u);
+  EXPECT_EQ(Joined(taskbar.calls),
+            "state indeterminate, state normal, value 0/2, value 1/2, value 2/2, state none");
+}
+
 TEST_F(RunTest, ANewTaskbarButtonIsToldTheProgressAgain) {
   const UINT created = RegisterWindowMessageW(L"TaskbarButtonCreated");
   bool posted = false;
