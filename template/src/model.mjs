@@ -2,7 +2,7 @@
 // sums over every subtree, and the items of the listing. An item is a file
 // index (>= 0) or a folder as ~index (< 0).
 import { SLASH, DIGIT_0, isDigit } from './chars.mjs';
-import { unescapeAmp } from './names.mjs';
+import { decodeName } from './names.mjs';
 
 // Links the directories by the indices the records name, then gives every
 // directory that no index reaches (its parent's listing failed) the nearest
@@ -87,7 +87,8 @@ export function buildTree(m, links) {
   m.fileDir = fileDir;
 }
 
-export function fileName(m, f) { return unescapeAmp(m.pieces[m.filePiece[f]].slice(m.nameStart[f], m.nameEnd[f])); }
+// The file's name as it is on disk.
+export function fileName(m, f) { return decodeName(m.pieces[m.filePiece[f]].slice(m.nameStart[f], m.nameEnd[f])); }
 export function fileTime(m, f) {
   const text = m.pieces[m.filePiece[f]], e = m.entryStop[f];
   return text.slice(text.lastIndexOf('*', e - 1) + 1, e);

@@ -2,7 +2,7 @@
 //   D.p(["path*0*time","name*size*time",...,sum,"i*j*k"])
 // as text; it is never evaluated.
 import { LF, CR, QUOTE, RIGHT_PAREN, STAR, COMMA, MINUS, DIGIT_0, RIGHT_BRACKET, isDigit } from './chars.mjs';
-import { unescapeAmp } from './names.mjs';
+import { decodeName } from './names.mjs';
 import { buildTree } from './model.mjs';
 
 const RECORD_START = 'D.p([';
@@ -143,10 +143,10 @@ export function parseRecords(pieces, fileHint) {
       if (e > s && text.charCodeAt(e - 1) === QUOTE) e--;
       let stop = entryEnd(text, s, e), z = entrySplit(text, s, stop);
       if (z >= 0) {
-        dirPath.push(unescapeAmp(text.slice(s, z)));
+        dirPath.push(decodeName(text.slice(s, z)));
         dirTime.push(text.slice(text.lastIndexOf('*', stop - 1) + 1, stop));
       } else {
-        dirPath.push(unescapeAmp(text.slice(s, stop)));
+        dirPath.push(decodeName(text.slice(s, stop)));
         dirTime.push('-');
       }
       s = stop + 3;

@@ -1,8 +1,10 @@
 // Search over every name of the tree. All names, decoded and lower-cased, one
 // per line: files first, then the folders (the root excepted). One indexOf or
 // one regular expression over it answers a query; the starts map a position
-// back to its entry.
+// back to its entry. A control character of a name stands there as its
+// picture, as the page shows it, so that a line break ends only a name.
 import { LF, AMP } from './chars.mjs';
+import { referenceAt, referenceChar, referenceLength, isControl, controlPicture } from './names.mjs';
 
 export function globToRegExp(q) {
   const body = q.replace(/[.+^${}()|[\]\\\/]/g, '\\$&').replace(/\*/g, '[^\\n]*').replace(/\?/g, '[^\\n]');
@@ -30,16 +32,30 @@ export class SearchIndex {
       starts[f] = pos;
       if (M.filePiece[f] !== piece) { piece = M.filePiece[f]; text = M.pieces[piece]; }
       for (k = M.nameStart[f], e = M.nameEnd[f]; k < e; k++) {
-        const c = text.charCodeAt(k);
-        if (c === AMP && text.startsWith('amp;', k + 1)) k += 4; // "&amp;" stands for "&"
-        buf[pos++] = c;
+        let c = text.charCodeAt(k);
+        if (c === AMP) {
+          const ref = referenceAt(text, k, e);
+          if (ref >= 0) {
+            k += referenceLength(ref) - 1;
+            c = referenceChar(ref);
+            if (c > 0xffff) { // a pair of surrogates; references are never shorter
+              c -= 0x10000;
+              buf[pos++] = 0xd800 + (c >> 10);
+              c = 0xdc00 + (c & 0x3ff);
+            }
+          }
+        }
+        buf[pos++] = isControl(c) ? controlPicture(c) : c;
       }
       buf[pos++] = LF;
     }
     for (d = 1; d < nd; d++) {
       starts[nf + d - 1] = pos;
       const name = M.dirName[d];
-      for (k = 0; k < name.length; k++) buf[pos++] = name.charCodeAt(k);
+      for (k = 0; k < name.length; k++) {
+        const c = name.charCodeAt(k);
+        buf[pos++] = isControl(c) ? controlPicture(c) : c;
+      }
       buf[pos++] = LF;
     }
     starts[count] = pos;

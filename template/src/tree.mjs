@@ -1,7 +1,8 @@
 // The folder tree: which folders are open, the rows that this makes, and the
 // virtual list that shows them.
 import { T, fmtSize } from './i18n.mjs';
-import { $, el } from './dom.mjs';
+import { $, el, setText } from './dom.mjs';
+import { visibleName } from './names.mjs';
 import { VList } from './vlist.mjs';
 import { hasChildren } from './model.mjs';
 
@@ -64,9 +65,9 @@ export class FolderTree {
     const indent = Math.min(m.depth[d] * 14, Math.max(0, this.width - 150)) + 6;
     c[0].style.width = indent + 'px';
     c[1].className = 'tw' + (leaf ? ' leaf' : this.expanded[d] ? ' open' : '');
-    c[3].textContent = d === 0 ? rootLabel(m) : m.dirName[d];
+    setText(c[3], d === 0 ? rootLabel(m) : m.dirName[d]);
     c[4].textContent = fmtSize(m.totSize[d]);
-    r.title = m.dirPath[d];
+    r.title = visibleName(m.dirPath[d]);
     r.classList.toggle('sel', d === cur);
     r.setAttribute('aria-selected', d === cur ? 'true' : 'false');
     r.setAttribute('aria-level', m.depth[d] + 1);

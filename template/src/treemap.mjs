@@ -2,6 +2,7 @@
 // big enough its own items, one level down.
 import { T, fmtInt, fmtSize, fmtBytes } from './i18n.mjs';
 import { $, el } from './dom.mjs';
+import { visibleName } from './names.mjs';
 import { fileName, itemName, itemSize, listingItems } from './model.mjs';
 
 export const TM_VARS = ['--tm-folder', '--tm-image', '--tm-video', '--tm-audio', '--tm-archive', '--tm-doc', '--tm-code', '--tm-other'];
@@ -159,7 +160,7 @@ export class Treemap {
       ctx.strokeRect(t.x + 1.25, t.y + 1.25, Math.max(t.w - 2.5, 0), Math.max(t.h - 2.5, 0));
     }
   }
-  label(t) { return t.code === null ? T.rest(fmtInt(t.count)) : itemName(this.m, t.code); }
+  label(t) { return t.code === null ? T.rest(fmtInt(t.count)) : visibleName(itemName(this.m, t.code)); }
   paint(t) {
     const ctx = this.ctx, col = this.colorsNow();
     const x = t.x + 0.5, y = t.y + 0.5, w = Math.max(t.w - 1, 0), h = Math.max(t.h - 1, 0);
@@ -221,7 +222,7 @@ export class Treemap {
     const m = this.m, t = this.rects[hit], total = m.totSize[this.ui.current()];
     tip.textContent = '';
     let name = this.label(t);
-    if (t.depth > 0) name = m.dirName[~t.owner] + ' / ' + name;
+    if (t.depth > 0) name = visibleName(m.dirName[~t.owner]) + ' / ' + name;
     tip.appendChild(el('div', 'n', name));
     const pct = total > 0 ? (t.size / total * 100).toFixed(1) + '% ' + T.ofFolder : '';
     tip.appendChild(el('div', 'd', fmtSize(t.size) + ' \u00b7 ' + fmtBytes(t.size)));

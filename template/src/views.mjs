@@ -1,7 +1,8 @@
 // The page around the data: header, folder tree, breadcrumb, summary, the
 // listing and the search results, the hash in the address, keys and mouse.
 import { T, LANG, fmtInt, fmtSize, fmtBytes } from './i18n.mjs';
-import { $, el } from './dom.mjs';
+import { $, el, setText } from './dom.mjs';
+import { visibleName } from './names.mjs';
 import { VList } from './vlist.mjs';
 import { fileName, itemName, itemSize, itemTime, itemFolder, listingItems, relPath, folderAt, sortItems, hasChildren } from './model.mjs';
 import { SearchIndex } from './search.mjs';
@@ -74,12 +75,13 @@ export function startUi(m, meta) {
 
   function drawHeader() {
     $('app').hidden = false;
-    const title = meta.title || meta.root || 'Ostrivel';
+    const root = meta.root;
+    const title = meta.title || root || 'Ostrivel';
     document.title = title;
-    $('title').textContent = title;
-    $('title').title = title;
-    $('root').textContent = meta.root;
-    $('root').title = meta.root;
+    setText($('title'), title);
+    $('title').title = visibleName(title);
+    setText($('root'), root);
+    $('root').title = visibleName(root);
     const stats = $('stats');
     const chip = function (label, value, tip) {
       const c = el('span', 'chip');
@@ -142,9 +144,10 @@ export function startUi(m, meta) {
     for (let d = cur; d >= 0; d = m.parent[d]) chain.push(d);
     chain.reverse().forEach(function (d, k) {
       if (k) box.appendChild(el('span', 'sep'));
-      const b = el('button', k === chain.length - 1 ? 'here' : '', d === 0 ? rootLabel(m) : m.dirName[d]);
+      const b = el('button', k === chain.length - 1 ? 'here' : '');
+      setText(b, d === 0 ? rootLabel(m) : m.dirName[d]);
       b.type = 'button';
-      b.title = m.dirPath[d];
+      b.title = visibleName(m.dirPath[d]);
       b.addEventListener('click', function () { navigate(d, 'push'); });
       box.appendChild(b);
     });
@@ -268,16 +271,15 @@ export function startUi(m, meta) {
     let inner = holder.firstChild;
     if (dir) {
       if (!inner || inner.nodeName !== 'SPAN') { holder.textContent = ''; inner = holder.appendChild(el('span', 'go')); }
-      inner.textContent = name;
+      setText(inner, name);
     } else if (linkFiles) {
       if (!inner || inner.nodeName !== 'A') { holder.textContent = ''; inner = holder.appendChild(el('a')); inner.target = '_blank'; inner.rel = 'noopener noreferrer'; }
-      inner.textContent = name;
+      setText(inner, name);
       inner.href = fileHref(code);
     } else {
-      if (inner && inner.nodeType !== 3) holder.textContent = '';
-      holder.textContent = name;
+      setText(holder, name);
     }
-    holder.title = name;
+    holder.title = visibleName(name);
   }
   function fillListRow(r, i) {
     const code = curItems[i], c = r.childNodes, dir = code < 0;
@@ -288,8 +290,8 @@ export function startUi(m, meta) {
     if (showingResults) {
       const folder = m.dirPath[itemFolder(m, code)];
       c[1].className = 'cell m';
-      c[1].textContent = dir && ~code === 0 ? '' : folder;
-      c[1].title = folder;
+      setText(c[1], dir && ~code === 0 ? '' : folder);
+      c[1].title = visibleName(folder);
       c[2].className = 'cell r num';
       c[2].textContent = fmtSize(size);
       c[2].title = fmtBytes(size);
