@@ -12,6 +12,7 @@ export const SLASH = 47; // /
 export const DIGIT_0 = 48;
 export const DIGIT_9 = 57;
 export const SEMICOLON = 59; // ;
+export const LEFT_BRACKET = 91; // [
 export const RIGHT_BRACKET = 93; // ]
 
 export function isDigit(c) { return c >= DIGIT_0 && c <= DIGIT_9; }

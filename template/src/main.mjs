@@ -4,7 +4,6 @@
 import { T, LANG } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';
-import { parseRecords } from './parser.mjs';
 import { startUi } from './views.mjs';
 
 document.documentElement.lang = LANG;
@@ -36,17 +35,14 @@ function start() {
   drain();
   const block = $('ostrivel-data');
   if (block) block.remove();
+  const t0 = performance.now();
   const data = readBlock(chunks);
   chunks = null;
   $('loading').hidden = true;
-  if (!data.meta) return notice(T.broken, T.brokenText);
+  if (!data) return notice(T.broken, T.brokenText);
   if (data.template) return notice(T.template, T.templateText);
-  const t0 = performance.now();
-  const m = parseRecords(data.pieces, data.meta.files);
-  data.pieces = null;
-  if (!m.nd) return notice(T.broken, T.brokenText);
   const t1 = performance.now();
-  const ui = startUi(m, data.meta);
+  const ui = startUi(data.model, data.meta);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });
   // The search index waits until the first view is on the screen.

@@ -1,7 +1,7 @@
 // Reads the record block, one record per line:
 //   D.p(["path*0*time","name*size*time",...,sum,"i*j*k"])
 // as text; it is never evaluated.
-import { LF, CR, QUOTE, RIGHT_PAREN, STAR, COMMA, MINUS, DIGIT_0, RIGHT_BRACKET, isDigit } from './chars.mjs';
+import { LF, CR, QUOTE, AMP, RIGHT_PAREN, STAR, COMMA, MINUS, DIGIT_0, LEFT_BRACKET, RIGHT_BRACKET, isDigit } from './chars.mjs';
 import { decodeName } from './names.mjs';
 import { buildTree } from './model.mjs';
 
@@ -37,9 +37,11 @@ function nextSep(text, s, e) {
 // The end of the entry that starts at s, for entries separated by '","' and
 // the last one ending at e. A piece that does not end in "*size*time" is the
 // first part of a name that itself holds '","', and runs on to the next; when
-// no end fits, the entry ends at the first separator (and has no split).
-export function entryEnd(text, s, e) {
-  const k = nextSep(text, s, e);
+// no end fits, the entry ends at the first separator (and has no split). The
+// separators are looked for from skip on (skip >= s): the text before it is
+// known to belong to the entry.
+export function entryEnd(text, s, e, skip = s) {
+  const k = nextSep(text, skip, e);
   if (entrySplit(text, s, k) >= 0 || k === e) return k;
   for (let j = nextSep(text, k + 3, e), tries = 0; tries < 64; j = nextSep(text, j + 3, e), tries++) {
     if (entrySplit(text, s, j) >= 0) return j;
@@ -63,63 +65,138 @@ function allDigits(text, s, e, star) {
   }
   return true;
 }
+
+// The placeholders that the program fills after the source root, and so also
+// inside it: the counts, then the record block.
+const LATE = ['[NUM ' + 'FILES]', '[NUM ' + 'DIRS]', '[TOT ' + 'SIZE]'];
+const BLOCK = '[DIR ' + 'DATA]';
+const TITLE_LINE = '\ntitle=';
+
+// Matches the path that starts at text[i] (as a record writes it) against the
+// source root r from j on (as the program filled it in: a placeholder of the
+// counts or of the record block that the path holds has its value there, and
+// "&" is not written "&amp;"). Returns where the root ends in text, or -1.
+// For the record block the block's own text stands in region, ending before
+// the line that starts the title; without a region no block is looked for.
+function rootEnd(text, i, r, j, counts, region) {
+  next:
+  while (j < r.length) {
+    const c = text.charCodeAt(i);
+    if (c === LEFT_BRACKET) {
+      for (let k = 0; k < LATE.length; k++) {
+        if (text.startsWith(LATE[k], i) && r.startsWith(counts[k], j)) { i += LATE[k].length; j += counts[k].length; continue next; }
+      }
+      if (region !== null && text.startsWith(BLOCK, i)) {
+        // The block ends with a record's line break, before an empty line.
+        for (let p = region.indexOf(TITLE_LINE); p > 0; p = region.indexOf(TITLE_LINE, p + 1)) {
+          if (!r.startsWith(region.slice(0, p), j)) break;
+          if (region.charCodeAt(p - 1) !== LF) continue;
+          const end = rootEnd(text, i + BLOCK.length, r, j + p, counts, region);
+          if (end >= 0) return end;
+        }
+        return -1;
+      }
+    }
+    if (c === AMP && r.charCodeAt(j) === AMP && text.startsWith('amp;', i + 1)) { i += 5; j++; continue; }
+    if (i >= text.length || c !== r.charCodeAt(j)) return -1;
+    i++; j++;
+  }
+  return i;
+}
+// The text up to the first line break of the pieces.
+function firstLine(pieces) {
+  let line = '';
+  for (let i = 0; i < pieces.length; i++) {
+    const nl = pieces[i].indexOf('\n');
+    if (nl >= 0) return line + pieces[i].slice(0, nl);
+    line += pieces[i];
+  }
+  return line;
+}
 function endsRecord(text, b) { return text.charCodeAt(b - 1) === RIGHT_PAREN && text.charCodeAt(b - 2) === RIGHT_BRACKET; }
 
-// The block comes in pieces, as the parser handed it over; a line that runs
-// from one piece into the next is read from a small bridge of the two. (Only
-// the first record can span lines: a root holding a line break, whose queries
-// all fail; the caller hands it over whole in the first piece.) Files are kept
-// as positions in their piece (name, end of name, end of entry) with their
-// sizes, so a million files cost a few typed arrays; names and times are cut
-// out when shown.
-export function parseRecords(pieces, fileHint) {
+// The records are the lines of the block from its first one for as long as
+// each is a record, "D.p([" to "])"; empty lines between them are passed over.
+// The first other line ends them: rest is the text from there on.
+//
+// Every path in the records starts with the source root, which the reader
+// knows from the page's head. The root is the one text in the records that a
+// platform may write as it is, '","' and line breaks included: so a record
+// that starts with the root is split into entries only after it, and when the
+// root holds a line break, its record runs on over it (such a line can start
+// no record).
+//
+// The block comes in pieces, as the HTML parser handed it over; a line that
+// runs from one piece into the next is read from a small bridge of the two.
+// Files are kept as positions in their piece (name, end of name, end of entry)
+// with their sizes, so a million files cost a few typed arrays; names and
+// times are cut out when shown.
+//
+// root is the source root as filled in, and counts the texts of the file
+// count, the folder count and the total size; without a root, no record is
+// taken to start with one.
+export function parseRecords(pieces, fileHint, root = null, counts = ['', '', '']) {
   const cap = Math.max(1024, Math.min(+fileHint || 0, 50000000) | 0) + 16;
   let nameStart = new Int32Array(cap), nameEnd = new Int32Array(cap), entryStop = new Int32Array(cap);
   let filePiece = new Int32Array(cap), fileSize = new Float64Array(cap);
   const dirPath = [], dirTime = [], dirOwn = [], fileStart = [], links = [];
   let nf = 0, nd = 0;
-  pieces = pieces.slice();
+  // Records that run over line breaks are read from the block in one piece.
+  const whole = root !== null && root.indexOf('\n') >= 0;
+  pieces = whole ? [pieces.join('')] : pieces.slice();
+  // How the records of the root start: the first record is the root's own.
+  let rootStart = null;
+  if (root !== null) {
+    const first = whole ? pieces[0] : firstLine(pieces), open = RECORD_START + '"';
+    const end = first.startsWith(open) ? rootEnd(first, open.length, root, 0, counts, whole ? pieces[0] : null) : -1;
+    if (end >= 0) rootStart = first.slice(0, end);
+  }
+  // Stretches of whole lines: piece, start, end, and where the text that
+  // follows them goes on (piece and offset).
   const segments = [], count = pieces.length;
   let carry = '';
-  for (let i = 0; i < count; i++) {
-    const piece = pieces[i];
-    let from = 0;
-    if (carry) {
-      const nl = piece.indexOf('\n');
-      if (nl < 0) { carry += piece; continue; }
-      pieces.push(carry + piece.slice(0, nl + 1));
-      segments.push(pieces.length - 1, 0, pieces[pieces.length - 1].length);
-      carry = '';
-      from = nl + 1;
+  if (whole) {
+    segments.push(0, 0, pieces[0].length, 1, 0);
+  } else {
+    for (let i = 0; i < count; i++) {
+      const piece = pieces[i];
+      let from = 0;
+      if (carry) {
+        const nl = piece.indexOf('\n');
+        if (nl < 0) { carry += piece; continue; }
+        pieces.push(carry + piece.slice(0, nl + 1));
+        segments.push(pieces.length - 1, 0, pieces[pieces.length - 1].length, i, nl + 1);
+        carry = '';
+        from = nl + 1;
+      }
+      // The last line of a piece may run on into the next one.
+      const last = Math.max(piece.lastIndexOf('\n') + 1, from);
+      if (last > from) segments.push(i, from, last, i, last);
+      carry = piece.slice(last);
     }
-    // The last line of a piece may run on into the next one.
-    const last = Math.max(piece.lastIndexOf('\n') + 1, from);
-    if (last > from) segments.push(i, from, last);
-    carry = piece.slice(last);
+    if (carry) { pieces.push(carry); segments.push(pieces.length - 1, 0, carry.length, count, 0); }
   }
-  if (carry) { pieces.push(carry); segments.push(pieces.length - 1, 0, carry.length); }
   const grow = (arr) => { const g = new arr.constructor(arr.length * 2); g.set(arr); return g; };
-  for (let sg = 0; sg < segments.length; sg += 3) {
+  let rest = '';
+  records:
+  for (let sg = 0; sg < segments.length; sg += 5) {
     const pieceNo = segments[sg], text = pieces[pieceNo], n = segments[sg + 2];
     let pos = segments[sg + 1];
     while (pos < n) {
-      const a = text.indexOf(RECORD_START, pos);
-      if (a < 0 || a >= n) break;
-      let lineEnd = text.indexOf('\n', a);
+      const from = rootStart !== null && text.startsWith(rootStart, pos) ? pos + rootStart.length : pos;
+      let lineEnd = text.indexOf('\n', from);
       if (lineEnd < 0 || lineEnd > n) lineEnd = n;
-      if (a > 0 && text.charCodeAt(a - 1) !== LF) { pos = lineEnd + 1; continue; } // not at a line start
       let b = lineEnd;
-      if (text.charCodeAt(b - 1) === CR) b--;
-      // A source root with a line break splits its own record over lines.
-      while (!endsRecord(text, b) && lineEnd < n && !text.startsWith(RECORD_START, lineEnd + 1)) {
-        const next = text.indexOf('\n', lineEnd + 1);
-        lineEnd = next < 0 ? n : next;
-        b = lineEnd;
-        if (text.charCodeAt(b - 1) === CR) b--;
+      if (b > from && text.charCodeAt(b - 1) === CR) b--;
+      if (b === pos) { pos = lineEnd + 1; continue; } // an empty line
+      if (b - pos < RECORD_START.length + 2 || !text.startsWith(RECORD_START, pos) || !endsRecord(text, b)) {
+        const on = segments[sg + 3];
+        rest = text.slice(pos, n) + (on < count ? pieces[on].slice(segments[sg + 4]) + pieces.slice(on + 1, count).join('') : '');
+        break records;
       }
+      const a = pos;
       pos = lineEnd + 1;
-      let s = a + RECORD_START.length, e = b;
-      if (endsRecord(text, e)) e -= 2;
+      let s = a + RECORD_START.length, e = b - 2;
       const d = nd++;
       fileStart.push(nf);
       // Subdirectory indices: the last quoted item.
@@ -141,7 +218,7 @@ export function parseRecords(pieces, fileHint) {
       // Entries: the directory's first, then its files, between quotes.
       if (text.charCodeAt(s) === QUOTE) s++;
       if (e > s && text.charCodeAt(e - 1) === QUOTE) e--;
-      let stop = entryEnd(text, s, e), z = entrySplit(text, s, stop);
+      let stop = entryEnd(text, s, e, Math.max(s, from)), z = entrySplit(text, s, stop);
       if (z >= 0) {
         dirPath.push(decodeName(text.slice(s, z)));
         dirTime.push(text.slice(text.lastIndexOf('*', stop - 1) + 1, stop));
@@ -188,7 +265,7 @@ export function parseRecords(pieces, fileHint) {
   }
   fileStart.push(nf);
   const m = {
-    pieces: pieces, filePiece: filePiece.subarray(0, nf), nd: nd, nf: nf, dirPath: dirPath, dirTime: dirTime, dirName: new Array(nd),
+    rest: rest, pieces: pieces, filePiece: filePiece.subarray(0, nf), nd: nd, nf: nf, dirPath: dirPath, dirTime: dirTime, dirName: new Array(nd),
     dirOwn: Float64Array.from(dirOwn), fileStart: Int32Array.from(fileStart), parent: new Int32Array(nd).fill(-1),
     nameStart: nameStart.subarray(0, nf), nameEnd: nameEnd.subarray(0, nf), entryStop: entryStop.subarray(0, nf),
     fileSize: fileSize.subarray(0, nf)

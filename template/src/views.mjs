@@ -75,7 +75,9 @@ export function startUi(m, meta) {
 
   function drawHeader() {
     $('app').hidden = false;
-    const root = meta.root;
+    // The root as the run walked it, from its own record: the root filled in
+    // for the block's root line has had its placeholders replaced.
+    const root = m.dirPath[0];
     const title = meta.title || root || 'Ostrivel';
     document.title = title;
     setText($('title'), title);
