@@ -48,15 +48,18 @@ export function referenceLength(ref) { return ref & 15; }
 export function decodeName(s) {
   let k = s.indexOf('&');
   if (k < 0) return s;
-  let out = '', from = 0;
+  // Joined, not added up: the text comes out flat, as the tree's string work wants it.
+  const parts = [];
+  let from = 0;
   for (; k >= 0; k = s.indexOf('&', k)) {
     const ref = referenceAt(s, k, s.length);
     if (ref < 0) { k++; continue; }
-    out += s.slice(from, k) + String.fromCodePoint(referenceChar(ref));
+    parts.push(s.slice(from, k), String.fromCodePoint(referenceChar(ref)));
     k += referenceLength(ref);
     from = k;
   }
-  return out + s.slice(from);
+  parts.push(s.slice(from));
+  return parts.join('');
 }
 
 // Control characters show as their pictures (U+2400 to U+241F, U+2421 for
