@@ -15,6 +15,7 @@
 // "\" and the records hold no "\" either, so the first "\" after "root=" is
 // the template's own; the records are the lines after it for as long as they
 // are records; and whatever follows them is the title's.
+import { LF } from './chars.mjs';
 import { parseRecords } from './parser.mjs';
 
 const MARK = 'ostrivel-page-data';
@@ -25,7 +26,7 @@ const ROOT_END = '\\\n';
 // The fixed values and the root of the head of the block, with recordsAt
 // where the records start; null when the head is damaged or not all there.
 export function readHead(text) {
-  let pos = text.charCodeAt(0) === 10 ? 1 : 0; // the line break after the start tag
+  let pos = text.charCodeAt(0) === LF ? 1 : 0; // the line break after the start tag
   if (!text.startsWith(MARK + '\n', pos)) return null;
   pos += MARK.length + 1;
   const meta = {};

@@ -6,16 +6,16 @@
 // the other control characters. The page decodes exactly these (and "&#xH;")
 // after the record is split into its entries, so that no decoded character can
 // change how a record reads; any other "&" stays as written.
-import { AMP, HASH, SEMICOLON, DIGIT_0, isDigit } from './chars.mjs';
+import { AMP, QUOTE, HASH, SEMICOLON, LESS, GREATER, DIGIT_0, CAPITAL_X, LOWER_A, LOWER_F, LOWER_X, SPACE, DEL, isDigit } from './chars.mjs';
 
-const NAMED = [['amp;', 38], ['quot;', 34], ['lt;', 60], ['gt;', 62]];
+const NAMED = [['amp;', AMP], ['quot;', QUOTE], ['lt;', LESS], ['gt;', GREATER]];
 const MAX_DIGITS = 7; // "&#1114111;"
-const SMALL_X = 120, CAPITAL_X = 88;
+const CONTROL_PICTURES = 0x2400, DEL_PICTURE = 0x2421;
 
 function hexValue(c) {
   if (isDigit(c)) return c - DIGIT_0;
-  const l = c | 32; // lower case
-  return l >= 97 && l <= 102 ? l - 87 : -1;
+  const l = c | 0x20; // lower case
+  return l >= LOWER_A && l <= LOWER_F ? l - LOWER_A + 10 : -1;
 }
 
 // For the "&" at text[k], with the name ending at end: the reference there as
@@ -29,7 +29,7 @@ export function referenceAt(text, k, end) {
   if (text.charCodeAt(k + 1) !== HASH) return -1;
   let j = k + 2, base = 10;
   const x = text.charCodeAt(j);
-  if (x === SMALL_X || x === CAPITAL_X) { base = 16; j++; }
+  if (x === LOWER_X || x === CAPITAL_X) { base = 16; j++; }
   const first = j;
   let v = 0;
   for (; j < end && j - first <= MAX_DIGITS; j++) {
@@ -66,8 +66,8 @@ export function decodeName(s) {
 // DEL); the names themselves keep them.
 const CONTROL = /[\u0000-\u001f\u007f]/;
 const CONTROLS = /[\u0000-\u001f\u007f]/g;
-export function isControl(c) { return c < 32 || c === 127; }
-export function controlPicture(c) { return c === 127 ? 0x2421 : 0x2400 + c; }
+export function isControl(c) { return c < SPACE || c === DEL; }
+export function controlPicture(c) { return c === DEL ? DEL_PICTURE : CONTROL_PICTURES + c; }
 export function hasControl(s) { return CONTROL.test(s); }
 export function visibleName(s) {
   return hasControl(s) ? s.replace(CONTROLS, (c) => String.fromCharCode(controlPicture(c.charCodeAt(0)))) : s;
