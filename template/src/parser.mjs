@@ -103,15 +103,16 @@ function rootEnd(text, i, r, j, counts, region) {
   }
   return i;
 }
-// The text up to the first line break of the pieces.
-function firstLine(pieces) {
+// The text up to the first line break of the pieces, or its first limit
+// characters.
+function firstLine(pieces, limit) {
   let line = '';
-  for (let i = 0; i < pieces.length; i++) {
+  for (let i = 0; i < pieces.length && line.length < limit; i++) {
     const nl = pieces[i].indexOf('\n');
-    if (nl >= 0) return line + pieces[i].slice(0, nl);
+    if (nl >= 0) return (line + pieces[i].slice(0, nl)).slice(0, limit);
     line += pieces[i];
   }
-  return line;
+  return line.slice(0, limit);
 }
 function endsRecord(text, b) { return text.charCodeAt(b - 1) === RIGHT_PAREN && text.charCodeAt(b - 2) === RIGHT_BRACKET; }
 
@@ -147,7 +148,9 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
   // How the records of the root start: the first record is the root's own.
   let rootStart = null;
   if (root !== null) {
-    const first = whole ? pieces[0] : firstLine(pieces), open = RECORD_START + '"';
+    // On one line, the root's record writes a count placeholder (11 characters
+    // at most) for each digit of its value and "&amp;" for "&".
+    const first = whole ? pieces[0] : firstLine(pieces, 16 * root.length + 16), open = RECORD_START + '"';
     const end = first.startsWith(open) ? rootEnd(first, open.length, root, 0, counts, whole ? pieces[0] : null) : -1;
     if (end >= 0) rootStart = first.slice(0, end);
   }

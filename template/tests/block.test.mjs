@@ -52,6 +52,9 @@ const CASES = [
   ['a root with a line break and the placeholders', { root: '/r/[NUM DIRS]\n[DIR DATA]\ntitle=x\n' + FORGED_RECORD }],
   ['a root holding the record block and the title\'s key', { root: '/r/[DIR DATA]\ntitle=T\n', title: 'T\n[DIR DATA]' }],
   ['an empty root and title', { root: '', title: '' }],
+  ['the root of a file system', { root: '/' }],
+  ['a drive root', { root: 'C:\\' }],
+  ['a root with a trailing separator', { root: '/data/' }],
 ];
 
 test('no title and no root can pose as a value or as records', () => {
