@@ -2,20 +2,9 @@
 // hands the block over in, the result is the same.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { recordBlock, templatePath } from './support.mjs';
+import { parseRecords } from '../src/parser.mjs';
+import { recordBlock } from './support.mjs';
 import { richTree, hostileTree } from './fixtures.mjs';
-
-// The reading functions stand between two section marks of the script.
-function loadReader() {
-  const html = readFileSync(templatePath, 'utf8');
-  const script = /<script>([\s\S]*?)<\/script>/.exec(html)[1];
-  const from = script.indexOf('// ---------------------------------------------------------------- the data block');
-  const to = script.indexOf('// ---------------------------------------------------------------- virtual list');
-  assert.ok(from > 0 && to > from, 'the script keeps its section marks');
-  return new Function(`var M; ${script.slice(from, to)}; return { parseRecords };`)();
-}
-const { parseRecords } = loadReader();
 
 // Everything the page shows of a parse, as plain data.
 function summary(m) {
