@@ -27,11 +27,12 @@ bool IsBlank(TextView path) {
   return true;
 }
 
-bool HasInvalidPathChar(TextView text) {
+bool HasInvalidPathChar(TextView text, PathStyle style) {
+  if (style == PathStyle::Posix) return text.find(u'\0') != TextView::npos;
   // No early exit, so that the loop takes many characters at a time: paths
   // and names almost never hold one.
   bool found = false;
-  for (const char16_t c : text) found |= IsInvalidPathChar(c);
+  for (const char16_t c : text) found |= IsInvalidPathChar(c, PathStyle::Windows);
   return found;
 }
 
@@ -125,7 +126,8 @@ int64_t MakeInt64(uint32_t high, uint32_t low) {
   return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
-bool IsInvalidPathChar(char16_t c) {
+bool IsInvalidPathChar(char16_t c, PathStyle style) {
+  if (style == PathStyle::Posix) return c == 0;
   // Without branches, for the loops over whole paths.
   return (c < 0x20) | (c == u'"') | (c == u'<') | (c == u'>') | (c == u'|');
 }
@@ -133,7 +135,8 @@ bool IsInvalidPathChar(char16_t c) {
 Text FileQueries::JoinPath(TextView folder, TextView name) const {
   if (folder.empty()) return Text(name);
   if (name.empty()) return Text(folder);
-  if (HasInvalidPathChar(name)) throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
+  if (HasInvalidPathChar(name, fs_.Style()))
+    throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
   // Room for the whole path at once: the catalogue keeps these texts, and one
   // that grew by doubling would keep twice its size.
   Text result;
@@ -183,7 +186,7 @@ void FileQueries::CheckDirectoryPath(const Text& path) {
     }
   }
   if (IsBlank(path)) throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
-  if (HasInvalidPathChar(TextView(path).substr(std::min(start, path.size())))) {
+  if (HasInvalidPathChar(TextView(path).substr(std::min(start, path.size())), fs_.Style())) {
     throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
   }
 
@@ -249,10 +252,9 @@ class DirectoryWalk {
   // them from every part of a path, and the path names the folder itself,
   // whose walk would then repeat below itself.
   bool IsSingleName(const Text& name) const {
-    if (HasInvalidPathChar(name)) return false;
+    if (HasInvalidPathChar(name, fs_.Style())) return false;
     if (fs_.Style() == PathStyle::Posix) return name.find(u'/') == Text::npos;
-    return name.find_first_of(u"\\/:") == Text::npos &&
-           name.find_first_not_of(u". ") != Text::npos;
+    return name.find_first_of(u"\\/:") == Text::npos && name.find_first_not_of(u". ") != Text::npos;
   }
 
   void Entry(const Text& folder, const SearchEntry& entry) {

@@ -42,8 +42,11 @@ struct FileEntry {
 // high * 2^32 + low, both halves unsigned.
 int64_t MakeInt64(uint32_t high, uint32_t low);
 
-// U+0000 to U+001F, '"', '<', '>' and '|'.
-bool IsInvalidPathChar(char16_t c);
+// The characters no name may hold. Windows: U+0000 to U+001F, '"', '<', '>'
+// and '|'. POSIX: U+0000 alone ("/" never reaches a name: it separates them).
+bool IsInvalidPathChar(char16_t c, PathStyle style);
+// The Windows rule.
+inline bool IsInvalidPathChar(char16_t c) { return IsInvalidPathChar(c, PathStyle::Windows); }
 
 // The longest path the checks let through without the "\\?\" prefix (Windows
 // style: 247; POSIX style: PATH_MAX - 1 bytes).

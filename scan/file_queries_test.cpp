@@ -112,7 +112,15 @@ TEST(JoinPath, InvalidCharacterInName) {
   for (PathStyle style : {PathStyle::Windows, PathStyle::Posix}) {
     FakeFileSystem fs(style);
     FileQueries q(fs);
-    for (char16_t c : {u'\0', u'\x01', u'\t', u'\x1f', u'"', u'<', u'>', u'|'}) {
+    // A POSIX name can hold anything but "/" and U+0000.
+    const std::vector<char16_t> invalid =
+        style == PathStyle::Windows
+            ? std::vector<char16_t>{u'\0', u'\x01', u'\t', u'\x1f', u'"', u'<', u'>', u'|'}
+            : std::vector<char16_t>{u'\0'};
+    if (style == PathStyle::Posix) {
+      EXPECT_NO_THROW(q.JoinPath(u"/x", u"a\x01\t\x1f\n\"<>|"));
+    }
+    for (char16_t c : invalid) {
       SCOPED_TRACE(static_cast<int>(c));
       Text name = u"a";
       name += c;
@@ -136,6 +144,9 @@ TEST(InvalidPathChar, TheSet) {
   }
   EXPECT_EQ(count, 36);
   for (char16_t c : {u'*', u'?', u':', u'/', u'\\', u' '}) EXPECT_FALSE(IsInvalidPathChar(c));
+  for (int c = 0; c < 0x10000; ++c) {
+    EXPECT_EQ(IsInvalidPathChar(static_cast<char16_t>(c), PathStyle::Posix), c == 0);
+  }
 }
 
 TEST(MakeInt64, Halves) {
@@ -311,7 +322,8 @@ TEST(CheckDirectoryPath, PosixRules) {
       {u"\\\\?\\" + long4096, K::PathTooLong},  // no long-path prefix
       {u"", K::InvalidPath},
       {u"  ", K::InvalidPath},
-      {u"/da|ta", K::InvalidPath},
+      {u"/da|ta", K::PathNotFound},  // "|" is a plain character
+      {Text(u"/da\0ta", 7), K::InvalidPath},
       {u"/data/file", K::PathNotFound},
   };
   for (const auto& row : rows) {

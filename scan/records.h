@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "page/string_list.h"
 #include "scan/catalogue.h"
+#include "scan/file_system.h"
 
 namespace ostrivel {
 
@@ -42,8 +43,15 @@ struct RecordServices {
 // of being undefined.
 int64_t WrappingAdd(int64_t a, int64_t b);
 
-// Every "&" written as "&amp;"; nothing else is touched.
-Text EscapeAmp(TextView text);
+// The text as a record holds it. Windows: every "&" written as "&amp;",
+// nothing else touched (its names never hold the characters below). POSIX,
+// where a name can hold anything but "/" and U+0000, and the page decodes
+// exactly this set: "&" -> "&amp;", '"' -> "&quot;", "<" -> "&lt;",
+// ">" -> "&gt;", "\" -> "&#92;", and U+0000 to U+001F and U+007F -> "&#N;"
+// in decimal ("&#10;" for a line feed). The record then stays one line whose
+// quoted texts end where they should, and ConvertRecordBlock finds no "\" of
+// a name to turn into "/".
+Text EscapeAmp(TextView text, PathStyle style = PathStyle::Windows);
 
 // What one thread builds records with besides the catalogue: its scratch
 // lists, its index of the catalogue and the counters it adds to.

@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/real_faults.h"
 #include "tests/temp_tree_platform.h"
@@ -132,6 +137,69 @@ TEST(RealFaults, FolderUnreadableFromTheStart) {
     EXPECT_TRUE(r.run->RecordLines[k].ends_with(u"\",0,\"\"])")) << Utf8(r.run->RecordLines[k]);
     EXPECT_EQ(r.run->FileCount, 1);
   });
+}
+
+// Every name a POSIX folder can hold is listed, with everything below it, and
+// the record block still parses: the characters that would end a quoted text,
+// break a line or turn into "/" are written as references, and the page
+// decodes them back to the very names. A name that is not UTF-8 is looked up
+// again by its own bytes.
+TEST(RealNames, EveryPosixNameIsListed) {
+  RealRun r;
+  const struct {
+    Text name;
+    uint64_t size;
+  } files[] = {
+      {u"say \"hi\".txt", 1},        {u"a|b.txt", 2},     {u"x<y>.txt", 4},
+      {u"new\nline.txt", 8},         {u"normal.txt", 16}, {u"cafe\\u0301", 32},
+      {u"caf\xdce9-latin1.txt", 64},  // the byte E9 alone: not UTF-8
+      {u"tab\tand\x7f.txt", 128},    {u"amp&amp;", 256},
+  };
+  for (const auto& f : files) r.tree.File(u"src/" + f.name, f.size);
+  r.tree.File(u"src/dir \"q\"/inside.txt", 512);
+  r.tree.File(u"src/back\\slash/deeper/*?.txt", 1024);
+  ASSERT_EQ(r.Run(), std::nullopt);
+  ASSERT_EQ(r.run->LastOutcome(), ListingOutcome::PageWritten);
+  const std::vector<ParsedRecord> records = r.Records();  // each parses: no quote, "\" or break
+  EXPECT_EQ(r.run->DirList.Count(), 4);
+  EXPECT_EQ(r.run->FileCount, 11);
+  EXPECT_EQ(r.run->TotalSize, 2047);
+
+  const int32_t root = r.IndexOf(r.tree.Path(u"src"));
+  ASSERT_EQ(root, 0);
+  std::vector<Text> shown;
+  for (const ParsedFile& file : records[root].files) shown.push_back(DecodeReferences(file.name));
+  std::vector<Text> want;
+  for (const auto& f : files) want.push_back(f.name);
+  std::sort(shown.begin(), shown.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(shown, want);
+  ASSERT_EQ(records[root].indices.size(), 2u);
+
+  const int32_t quoted = r.IndexOf(r.tree.Path(u"src/dir \"q\""));
+  ASSERT_GE(quoted, 0);
+  EXPECT_EQ(DecodeReferences(records[quoted].path), r.tree.Path(u"src/dir \"q\""));
+  ASSERT_EQ(records[quoted].files.size(), 1u);
+  EXPECT_EQ(records[quoted].files[0].size, 512);
+  const int32_t deeper = r.IndexOf(r.tree.Path(u"src/back\\slash/deeper"));
+  ASSERT_GE(deeper, 0);
+  // The "\" of the name survives the block's conversion of "\" into "/".
+  EXPECT_EQ(DecodeReferences(records[deeper].path), r.tree.Path(u"src/back\\slash/deeper"));
+  ASSERT_EQ(records[deeper].files.size(), 1u);
+  EXPECT_EQ(records[deeper].files[0].name, u"*?.txt");
+
+  // The record block reaches the page whole, one line per record; the page,
+  // being UTF-8, shows the byte that was not UTF-8 as U+FFFD.
+  std::ifstream page(NativePath(r.run->PagePath()), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  for (int32_t k = 0; k < r.run->RecordLines.Count(); ++k) {
+    Text line = r.run->RecordLines[k];
+    std::replace(line.begin(), line.end(), u'\xdce9', u'\xfffd');
+    EXPECT_NE(bytes.find(Utf8(line) + "\r\n"), std::string::npos) << k;
+  }
+  EXPECT_NE(bytes.find("cafe&#92;u0301*32*"), std::string::npos);
+  EXPECT_NE(bytes.find("new&#10;line.txt*8*"), std::string::npos);
+  EXPECT_NE(bytes.find("caf\xef\xbf\xbd-latin1.txt*64*"), std::string::npos);
 }
 
 }  // namespace
