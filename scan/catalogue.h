@@ -53,5 +53,9 @@ class NameIndex {
 // root) and sorts the whole list. Any failure of the walk adds nothing.
 void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
                         Collation& collation);
+// The same, with the links treated as `options` says; what the walk did not
+// enter or see, or why it failed as a whole, goes into `report`.
+void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
+                        Collation& collation, const WalkOptions& options, WalkReport& report);
 
 }  // namespace ostrivel

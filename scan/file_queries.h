@@ -53,6 +53,26 @@ inline bool IsInvalidPathChar(char16_t c) { return IsInvalidPathChar(c, PathStyl
 inline constexpr size_t kWindowsPathLimit = 248;
 inline constexpr size_t kPosixPathLimit = 4096;
 
+// How the catalogue walk treats directory links.
+struct WalkOptions {
+  // False: every directory link is listed and none is entered.
+  bool enterLinks = true;
+};
+
+enum class RootProblem { None, NotFound, NotAFolder, Unusable };
+
+// What the catalogue walk saw but did not list in full.
+struct WalkReport {
+  // Why the walk could not start, if it could not: the catalogue then holds
+  // the root alone.
+  RootProblem rootProblem = RootProblem::None;
+  Text rootMessage;
+  // Directory links (and folders met again through one) listed without
+  // their contents, which are listed elsewhere or, for links into the
+  // tree or back up, under their own path.
+  std::vector<Text> notEntered;
+};
+
 class FileQueries {
  public:
   explicit FileQueries(FileSystem& fs) : fs_(fs) {}
@@ -60,6 +80,10 @@ class FileQueries {
   // Every directory below the folder, depth-first in pre-order, as full paths
   // that begin with the folder text as given.
   std::vector<Text> ListAllDirectories(const Text& folder);
+  // The same, with the links treated as `options` says, and what the walk
+  // did not enter (or could not see) added to `report` when one is given.
+  std::vector<Text> ListAllDirectories(const Text& folder, const WalkOptions& options,
+                                       WalkReport* report);
   // The folder's immediate subdirectories, in search order.
   std::vector<Text> ListSubdirectories(const Text& folder);
   // The folder's immediate files (entries without the directory attribute).
@@ -84,7 +108,8 @@ class FileQueries {
 
  private:
   enum class Wanted { Directories, Files };
-  std::vector<Text> List(const Text& folder, bool recursive, Wanted wanted, bool checkAbsolute);
+  std::vector<Text> List(const Text& folder, bool recursive, Wanted wanted, bool checkAbsolute,
+                         const WalkOptions& options, WalkReport* report);
 
   FileSystem& fs_;
 };

@@ -112,6 +112,16 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
   }
   entry.push_back(u'"');
 
+  // A link the walk did not enter: its contents are listed elsewhere, and
+  // listing them here too would count them twice.
+  if (services.unentered != nullptr && !services.unentered->empty() &&
+      services.unentered->count(path) != 0) {
+    Text record = u"D.p([";
+    record.append(entry);
+    record.append(u",0,\"\"])");
+    return record;
+  }
+
   // [B] The file entries, in name order of the full paths.
   Text files;
   int64_t sizeSum = 0;

@@ -5,6 +5,7 @@
 // own; a record is always written.
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "core/text.h"
 #include "page/string_list.h"
@@ -19,6 +20,11 @@ class ListingUi;
 class RegionalSettings;
 
 // The state every listing run shares, under the names the run uses.
+// The catalogued folders whose contents the records leave out: directory
+// links the walk listed without entering them, whose contents are listed
+// under their own path, through another link, or (links back up) above.
+using UnenteredFolders = std::unordered_set<Text>;
+
 struct ListingState {
   Text SourceRoot;         // the source root as the run took it
   StringList DirList;      // the catalogue, sorted in name order
@@ -26,6 +32,7 @@ struct ListingState {
   StringList FileList;     // scratch: one directory's files
   StringList RecordLines;  // one record per catalogue index
   NameIndex DirIndex;      // finds the subdirectories of a record in DirList
+  UnenteredFolders Unentered;  // catalogued, but their contents listed elsewhere
   int64_t FileCount = 0;   // files written into records in this run
   int64_t TotalSize = 0;   // bytes of all files of the run's records
   Text AppDir;             // the executable's folder, ending in a separator
@@ -37,6 +44,8 @@ struct RecordServices {
   Collation& collation;
   const RegionalSettings& regional;  // read afresh for every time text
   ListingUi& ui;                     // ProcessPendingMessages after every file and lookup
+  // Folders whose records hold no files and no subdirectories; none when null.
+  const UnenteredFolders* unentered = nullptr;
 };
 
 // Sizes add up in two's complement: a sum past the 64-bit range wraps instead

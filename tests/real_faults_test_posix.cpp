@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,89 @@ TEST(RealNames, EveryPosixNameIsListed) {
   EXPECT_NE(bytes.find("cafe&#92;u0301*32*"), std::string::npos);
   EXPECT_NE(bytes.find("new&#10;line.txt*8*"), std::string::npos);
   EXPECT_NE(bytes.find("caf\xef\xbf\xbd-latin1.txt*64*"), std::string::npos);
+}
+
+
+// Each physical folder's contents are listed once: a link to a sibling (as
+// /usr/local/cuda -> cuda-13.0), to its own folder (/usr/bin/X11 -> .) or to
+// an ancestor is listed with a record of its own but not entered; a link out
+// of the tree is entered once, however many links lead there.
+TEST(RealLinks, EachFolderListedOnce) {
+  RealRun r;
+  r.tree.File(u"src/local/cuda-13.0/lib/libcudart.so", 700);
+  r.tree.File(u"src/local/cuda-13.0/bin/nvcc", 70);
+  r.tree.File(u"src/local/notes.txt", 7);
+  r.tree.File(u"src/bin/ls", 1000);
+  r.tree.File(u"outside/shared/data.bin", 50000);
+  r.tree.File(u"outside/shared/deeper/more.bin", 5000);
+  r.tree.File(u"outside/other.bin", 99);
+  if (!r.tree.Link(u"src/local/cuda", u"cuda-13.0", true) ||
+      !r.tree.Link(u"src/bin/X11", u".", true) || !r.tree.Link(u"src/bin/up", u"../..", true) ||
+      !r.tree.Link(u"src/bin/lib", u"../local/cuda-13.0/lib", true) ||
+      !r.tree.Link(u"src/ext", r.tree.Path(u"outside/shared"), true) ||
+      !r.tree.Link(u"src/local/ext-again", u"../../outside/shared", true) ||
+      !r.tree.Link(u"src/local/ext-deeper", u"../../outside/shared/deeper", true) ||
+      !r.tree.Link(u"outside/shared/back", r.tree.Path(u"src/local"), true) ||
+      !r.tree.Link(u"outside/shared/parent", u"..", true)) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  for (bool helper : {false, true}) {
+    SCOPED_TRACE(helper ? "two threads" : "one thread");
+    ASSERT_EQ(r.Run(helper), std::nullopt);
+    const std::vector<ParsedRecord> records = r.Records();
+    const auto relative = [&](const Text& path) {
+      return Utf8(path.substr(r.tree.Path(u"src").size()));
+    };
+    std::map<std::string, const ParsedRecord*> byPath;
+    for (int32_t k = 0; k < r.run->DirList.Count(); ++k) {
+      byPath[relative(r.run->DirList[k])] = &records[k];
+    }
+    std::vector<std::string> catalogue;
+    for (const auto& [path, record] : byPath) catalogue.push_back(path);
+    EXPECT_EQ(catalogue,
+              (std::vector<std::string>{"", "/bin", "/bin/X11", "/bin/lib", "/bin/up", "/ext",
+                                        "/ext/back", "/ext/deeper", "/ext/parent", "/local",
+                                        "/local/cuda", "/local/cuda-13.0", "/local/cuda-13.0/bin",
+                                        "/local/cuda-13.0/lib", "/local/ext-again",
+                                        "/local/ext-deeper"}));
+    // The links not entered: a record with their time, no files, no subfolders.
+    for (const char* link : {"/bin/X11", "/bin/lib", "/bin/up", "/ext/back", "/ext/parent",
+                             "/local/cuda", "/local/ext-again", "/local/ext-deeper"}) {
+      SCOPED_TRACE(link);
+      ASSERT_EQ(byPath.count(link), 1u);
+      EXPECT_TRUE(byPath[link]->hasTime);
+      EXPECT_TRUE(byPath[link]->files.empty());
+      EXPECT_TRUE(byPath[link]->indices.empty());
+    }
+    // The link out of the tree lists its folder's contents, once.
+    EXPECT_EQ(byPath["/ext"]->files.size(), 1u);
+    EXPECT_EQ(byPath["/ext/deeper"]->files.size(), 1u);
+    EXPECT_EQ(byPath["/ext"]->indices.size(), 3u);
+    EXPECT_EQ(r.run->FileCount, 6);
+    EXPECT_EQ(r.run->TotalSize, 700 + 70 + 7 + 1000 + 50000 + 5000);
+  }
+}
+
+// Twenty levels, each holding two links to the next: no loop, yet walked
+// through every link it is 2^20 paths. Listed once, it is one record per
+// folder and one per link.
+TEST(RealLinks, TwoLinksToTheNextLevelTwentyTimes) {
+  RealRun r;
+  constexpr int kLevels = 20;
+  for (int level = 0; level <= kLevels; ++level) {
+    const Text folder = u"src/l" + Decimal(level);
+    r.tree.File(folder + u"/f.txt", static_cast<uint64_t>(level + 1));
+    if (level == kLevels) break;
+    const Text next = u"../l" + Decimal(level + 1);
+    if (!r.tree.Link(folder + u"/a", next, true) || !r.tree.Link(folder + u"/b", next, true)) {
+      GTEST_SKIP() << "no symbolic links here";
+    }
+  }
+  ASSERT_EQ(r.Run(true), std::nullopt);
+  r.Records();
+  EXPECT_EQ(r.run->DirList.Count(), 1 + (kLevels + 1) + 2 * kLevels);
+  EXPECT_EQ(r.run->FileCount, kLevels + 1);
+  EXPECT_EQ(r.run->TotalSize, (kLevels + 1) * (kLevels + 2) / 2);
 }
 
 }  // namespace
