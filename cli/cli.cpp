@@ -25,7 +25,8 @@ constexpr char16_t kUsage[] =
     u"  OUTPUT-FOLDER      where the page is written; default: the current directory\n"
     u"  -t, --title TEXT   the page title; default: SOURCE followed by \" 快照\"\n"
     u"  --template FILE    the template; default: template.html in the executable's folder\n"
-    u"  -q, --quiet        no progress and no completion line\n"
+    u"  -P, --physical     list directory links without entering them\n"
+    u"  -q, --quiet        no progress, no completion line and no warnings\n"
     u"  -h, --help         this help\n"
     u"  --version          the program's name and version\n";
 
@@ -35,6 +36,7 @@ struct Options {
   std::optional<Text> title;
   std::optional<Text> templatePath;
   bool quiet = false;
+  bool physical = false;
   bool help = false;
   bool version = false;
 };
@@ -86,6 +88,8 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
       }
     } else if (flag && (name == u"-q" || name == u"--quiet")) {
       options.quiet = true;
+    } else if (flag && (name == u"-P" || name == u"--physical")) {
+      options.physical = true;
     } else if (flag && (name == u"-h" || name == u"--help")) {
       options.help = true;
     } else if (flag && name == u"--version") {
@@ -256,6 +260,8 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     ListingRun run({fs, *collation, textFiles, clock, regional, &helper},
                    process.ExecutableFolder());
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
+    // As find and du walk: a link is listed as what it is, never followed.
+    if (options.physical) run.SetWalkOptions(WalkOptions{false});
     CliUi ui(options, outputFolder, title, console, clock, run);
     try {
       run.BuildListing(ui);

@@ -144,6 +144,39 @@ expect_eq "no output folder: exit status" "$status" 1
 expect_eq "no output folder: standard output" "$out" ""
 expect_match "no output folder: message" "$err" '^Cannot create file ".*away.[0-9]{12}\.html"\. .+'
 
+# Directory links: one out of the tree is entered once, one to a sibling or
+# back up is listed with an empty record; with --physical none is entered.
+links="$work/links"
+mkdir -p "$links/src/a" "$links/outside"
+truncate -s 10 "$links/src/a/f1"
+truncate -s 20 "$links/outside/g"
+ln -s "$links/outside" "$links/src/ext"
+ln -s "$links/outside" "$links/src/ext2"
+ln -s a "$links/src/side"
+ln -s .. "$links/src/a/up"
+links_arg=$(arg_path "$links/src")
+r=${links_arg//\\//}
+for mode in default physical; do
+  opts=(-q --template "$fields")
+  [ $mode = physical ] && opts+=(-P)
+  run "${opts[@]}" "$links_arg" "$out_arg"
+  expect_eq "links, $mode: exit status" "$status" 0
+  page=$(unix_path "$out")
+  expect_eq "links, $mode: [NUM DIRS]" "$(field 'NUM DIRS' "$page")" 6
+  if [ $mode = physical ]; then
+    expect_eq "links, $mode: [NUM FILES]" "$(field 'NUM FILES' "$page")" 1
+    expect_eq "links, $mode: [TOT SIZE]" "$(field 'TOT SIZE' "$page")" 10
+    expect_match "links, $mode: ext not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  else
+    expect_eq "links, $mode: [NUM FILES]" "$(field 'NUM FILES' "$page")" 2
+    expect_eq "links, $mode: [TOT SIZE]" "$(field 'TOT SIZE' "$page")" 30
+    expect_match "links, $mode: ext entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext\\*0\\*[^\"]+\",\"g\\*20\\*[^\"]+\",20,\"\"\\]\\)\$"
+    expect_match "links, $mode: ext2 not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext2\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  fi
+  expect_match "links, $mode: side not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/side\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  expect_match "links, $mode: up not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/a/up\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+done
+
 # Usage, version and usage errors.
 run --version
 expect_eq "--version: exit status" "$status" 0
@@ -151,6 +184,7 @@ expect_eq "--version: output" "$out" "Ostrivel 1.0"
 run -h
 expect_eq "-h: exit status" "$status" 0
 expect_match "-h: usage" "$out" '^Usage: ostrivel-cli \[options\] SOURCE \[OUTPUT-FOLDER\]'
+expect_match "-h: --physical" "$out" '-P, --physical'
 run
 expect_eq "no SOURCE: exit status" "$status" 2
 expect_match "no SOURCE: usage on standard error" "$err" 'Usage: ostrivel-cli'

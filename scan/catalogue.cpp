@@ -112,8 +112,7 @@ void NameIndex::Build(const StringList& list, Collation& collation) {
   }
 }
 
-bool NameIndex::Find(const StringList& list, TextView text, Collation& collation,
-                     int32_t& index) {
+bool NameIndex::Find(const StringList& list, TextView text, Collation& collation, int32_t& index) {
   if (list.Lines().data() != lines_ || list.Count() != count_) Build(list, collation);
   if (!slots_.empty()) {
     const uint32_t h = HashOf(text);

@@ -44,7 +44,7 @@ class NameIndex {
     uint32_t hash = 0;
     int32_t position = -1;
   };
-  std::vector<Slot> slots_;       // a power of two, at least twice the lines
+  std::vector<Slot> slots_;      // a power of two, at least twice the lines
   const Text* lines_ = nullptr;  // the list it was built for
   int32_t count_ = -1;
 };

@@ -289,7 +289,7 @@ class DirectoryWalk {
     Text path;  // as listed
     Text real;  // the key of its final path; for the start, known once asked
     int parent = -1;
-    size_t at = 0;       // its listing goes after this many of its parent's entries
+    size_t at = 0;      // its listing goes after this many of its parent's entries
     Text openerFolder;  // the key of the folder that holds the link that opened it
     std::vector<Text> out;
     std::vector<std::pair<size_t, int>> children;  // (at, region)
@@ -310,8 +310,7 @@ class DirectoryWalk {
   bool IsSingleName(const Text& name) const {
     if (HasInvalidPathChar(name, style_)) return false;
     if (style_ == PathStyle::Posix) return name.find(u'/') == Text::npos;
-    return name.find_first_of(u"\\/:") == Text::npos &&
-           name.find_first_not_of(u". ") != Text::npos;
+    return name.find_first_of(u"\\/:") == Text::npos && name.find_first_not_of(u". ") != Text::npos;
   }
 
   void WalkDirectory(const Text& folder, int region) {
@@ -348,8 +347,7 @@ class DirectoryWalk {
     }
     // Inside a folder entered through a link, a folder that another link
     // entered is listed there already.
-    if (region > 0 && !enteredReals_.empty() &&
-        enteredReals_.count(RealOf(region, path)) != 0) {
+    if (region > 0 && !enteredReals_.empty() && enteredReals_.count(RealOf(region, path)) != 0) {
       NotEntered(std::move(path));
       return;
     }

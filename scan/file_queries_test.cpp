@@ -703,11 +703,11 @@ TEST(DirectoryLinks, EachPhysicalFolderOnceWhateverTheSearchOrder) {
       EXPECT_EQ(fs.OpenSearches(), 0);
     }
     std::vector<std::string> want;
-    for (const char* path : {"/t/root/a", "/t/root/a/real", "/t/root/a/real/x",
-                             "/t/root/a/real/x/self", "/t/root/link1", "/t/root/b", "/t/root/b/y1",
-                             "/t/root/b/y1/q", "/t/root/b/y1/q/inner", "/t/root/z1", "/t/root/z2",
-                             "/t/root/n", "/t/root/n/up", "/t/root/n/up/p", "/t/root/n/up/other",
-                             "/t/root/n/top"}) {
+    for (const char* path :
+         {"/t/root/a", "/t/root/a/real", "/t/root/a/real/x", "/t/root/a/real/x/self",
+          "/t/root/link1", "/t/root/b", "/t/root/b/y1", "/t/root/b/y1/q", "/t/root/b/y1/q/inner",
+          "/t/root/z1", "/t/root/z2", "/t/root/n", "/t/root/n/up", "/t/root/n/up/p",
+          "/t/root/n/up/other", "/t/root/n/top"}) {
       want.push_back(Utf8(p(path)));
     }
     // Pre-order in search order: a link's contents follow it.

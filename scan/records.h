@@ -26,16 +26,16 @@ class RegionalSettings;
 using UnenteredFolders = std::unordered_set<Text>;
 
 struct ListingState {
-  Text SourceRoot;         // the source root as the run took it
-  StringList DirList;      // the catalogue, sorted in name order
-  StringList SubDirList;   // scratch: one directory's subdirectories
-  StringList FileList;     // scratch: one directory's files
-  StringList RecordLines;  // one record per catalogue index
-  NameIndex DirIndex;      // finds the subdirectories of a record in DirList
+  Text SourceRoot;             // the source root as the run took it
+  StringList DirList;          // the catalogue, sorted in name order
+  StringList SubDirList;       // scratch: one directory's subdirectories
+  StringList FileList;         // scratch: one directory's files
+  StringList RecordLines;      // one record per catalogue index
+  NameIndex DirIndex;          // finds the subdirectories of a record in DirList
   UnenteredFolders Unentered;  // catalogued, but their contents listed elsewhere
-  int64_t FileCount = 0;   // files written into records in this run
-  int64_t TotalSize = 0;   // bytes of all files of the run's records
-  Text AppDir;             // the executable's folder, ending in a separator
+  int64_t FileCount = 0;       // files written into records in this run
+  int64_t TotalSize = 0;       // bytes of all files of the run's records
+  Text AppDir;                 // the executable's folder, ending in a separator
 };
 
 // What the records are built with.

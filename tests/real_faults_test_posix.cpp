@@ -203,7 +203,6 @@ TEST(RealNames, EveryPosixNameIsListed) {
   EXPECT_NE(bytes.find("caf\xef\xbf\xbd-latin1.txt*64*"), std::string::npos);
 }
 
-
 // Each physical folder's contents are listed once: a link to a sibling (as
 // /usr/local/cuda -> cuda-13.0), to its own folder (/usr/bin/X11 -> .) or to
 // an ancestor is listed with a record of its own but not entered; a link out
@@ -240,12 +239,11 @@ TEST(RealLinks, EachFolderListedOnce) {
     }
     std::vector<std::string> catalogue;
     for (const auto& [path, record] : byPath) catalogue.push_back(path);
-    EXPECT_EQ(catalogue,
-              (std::vector<std::string>{"", "/bin", "/bin/X11", "/bin/lib", "/bin/up", "/ext",
-                                        "/ext/back", "/ext/deeper", "/ext/parent", "/local",
-                                        "/local/cuda", "/local/cuda-13.0", "/local/cuda-13.0/bin",
-                                        "/local/cuda-13.0/lib", "/local/ext-again",
-                                        "/local/ext-deeper"}));
+    EXPECT_EQ(catalogue, (std::vector<std::string>{
+                             "", "/bin", "/bin/X11", "/bin/lib", "/bin/up", "/ext", "/ext/back",
+                             "/ext/deeper", "/ext/parent", "/local", "/local/cuda",
+                             "/local/cuda-13.0", "/local/cuda-13.0/bin", "/local/cuda-13.0/lib",
+                             "/local/ext-again", "/local/ext-deeper"}));
     // The links not entered: a record with their time, no files, no subfolders.
     for (const char* link : {"/bin/X11", "/bin/lib", "/bin/up", "/ext/back", "/ext/parent",
                              "/local/cuda", "/local/ext-again", "/local/ext-deeper"}) {
