@@ -132,6 +132,40 @@ page=$(unix_path "$out")
 expect_eq "missing root: record" "$(records "$page")" "D.p([\"${missing_arg//\\//}*0*-\",0,\"\"])"
 expect_eq "missing root: [NUM FILES]" "$(field 'NUM FILES' "$page")" 0
 
+# What the run could not see is said on standard error, after the run; the
+# page is still written and the status stays 0; --quiet silences it.
+run --template "$fields" "$missing_arg" "$out_arg"
+expect_eq "missing root warning: exit status" "$status" 0
+expect_match "missing root warning: page written" "$out" '[0-9]{12}\.html$'
+expect_match "missing root warning: message" "$err" \
+  "^ostrivel-cli: warning: $(printf '%s' "$missing_arg" | sed 's/[][\\.*^$|+?(){}]/\\&/g'): source folder not found"
+file_arg=$(arg_path "$root/readme.md")
+run --template "$fields" "$file_arg" "$out_arg"
+expect_eq "file root warning: exit status" "$status" 0
+expect_match "file root warning: message" "$err" '^ostrivel-cli: warning: .*readme\.md: source root is not a folder'
+run -q --template "$fields" "$missing_arg" "$out_arg"
+expect_eq "missing root, quiet: standard error" "$err" ""
+run --template "$fields" "$source_arg" "$out_arg"
+expect_eq "worked example: no warning" "$(printf '%s\n' "$err" | grep -c warning)" 0
+# Folders deeper than the platform can reach (Wine does not enforce the limit).
+if [ $windows = 0 ]; then
+  python3 - "$work/deep" <<'PY'
+import os, sys
+os.mkdir(sys.argv[1])
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for _ in range(2100):
+    os.mkdir("d", dir_fd=fd)
+    inner = os.open("d", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = inner
+PY
+  run --template "$fields" "$work/deep" "$out_arg"
+  expect_eq "too deep: exit status" "$status" 0
+  expect_match "too deep: message" "$err" '^ostrivel-cli: warning: 1 folder lies deeper than the system can reach; nothing below it is listed:$'
+  expect_match "too deep: path" "$err" "^ostrivel-cli: warning:   $work/deep(/d)+\$"
+  rm -rf "$work/deep" 2>/dev/null || python3 -c 'import shutil,sys; shutil.rmtree(sys.argv[1])' "$work/deep"
+fi
+
 # A missing template is a failure that names the path looked for.
 run --template "$(arg_path "$work/no-template.html")" "$source_arg" "$out_arg"
 expect_eq "missing template: exit status" "$status" 1

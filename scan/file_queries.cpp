@@ -16,6 +16,8 @@ const Text kDateEncode = u"Invalid argument to date encode";
 
 constexpr TextView kLongPrefix = u"\\\\?\\";
 constexpr TextView kLongUncPrefix = u"\\\\?\\UNC\\";
+// MAX_PATH: a search path this long is refused unless it has the long prefix.
+constexpr size_t kWindowsMaxPath = 260;
 
 bool StartsWith(TextView text, TextView prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -315,9 +317,14 @@ class DirectoryWalk {
 
   void WalkDirectory(const Text& folder, int region) {
     SearchEntry entry;
-    std::unique_ptr<DirectorySearch> search =
-        fs_.SearchFolder(queries_.JoinPath(folder, u"*"), entry);
-    if (!search) return;  // gone, unreadable or too deep: contributes nothing
+    uint32_t error = 0;
+    const Text pattern = queries_.JoinPath(folder, u"*");
+    std::unique_ptr<DirectorySearch> search = fs_.SearchFolder(pattern, entry, error);
+    if (!search) {
+      // Gone, unreadable or too deep: contributes nothing.
+      if (report_ != nullptr) Refused(folder, pattern, error);
+      return;
+    }
     do {
       Entry(folder, entry, region);
     } while (search->Next(entry));
@@ -327,9 +334,19 @@ class DirectoryWalk {
     const bool isDirectory = (entry.attributes & kAttrDirectory) != 0;
     const bool wanted = isDirectory == wantDirectories_;
     const bool entered = recursive_ && isDirectory;
-    // An entry neither kept nor entered needs no look at its name.
-    if (!wanted && !entered) return;
-    if (IsDotName(entry.name) || !IsSingleName(entry.name)) return;
+    // An entry neither kept nor entered needs no look at its name, unless
+    // the walk reports what it leaves out.
+    if (!wanted && !entered) {
+      if (report_ != nullptr && !IsDotName(entry.name) && !IsSingleName(entry.name)) {
+        LeftOut(folder, entry.name);
+      }
+      return;
+    }
+    if (IsDotName(entry.name)) return;
+    if (!IsSingleName(entry.name)) {
+      if (report_ != nullptr) LeftOut(folder, entry.name);
+      return;
+    }
     std::vector<Text>& out = regions_[region].out;
     Text path = queries_.JoinPath(folder, entry.name);
     if (!entered) {
@@ -352,6 +369,33 @@ class DirectoryWalk {
       return;
     }
     WalkDirectory(path, region);
+  }
+
+  void Refused(const Text& folder, const Text& pattern, uint32_t error) {
+    // Nothing matched: an empty folder (or one gone meanwhile).
+    if (error == 0 || error == kErrorFileNotFound || error == kErrorNoMoreFiles) return;
+    const bool tooLong = error == kErrorFilenameExcedRange ||
+                         (style_ == PathStyle::Windows && pattern.size() >= kWindowsMaxPath &&
+                          !StartsWith(pattern, kLongPrefix));
+    if (tooLong) {
+      if (report_->firstTooDeep.size() < kReportedPaths) report_->firstTooDeep.push_back(folder);
+      ++report_->tooDeep;
+      return;
+    }
+    if (report_->firstUnreadable.size() < kReportedPaths) {
+      report_->firstUnreadable.emplace_back(folder, fs_.ErrorText(error));
+    }
+    ++report_->unreadable;
+  }
+
+  void LeftOut(const Text& folder, const Text& name) {
+    if (report_->firstLeftOut.size() < kReportedPaths) {
+      Text shown = folder;
+      const char16_t separator = style_ == PathStyle::Windows ? u'\\' : u'/';
+      if (shown.empty() || !IsSeparatorOf(shown.back(), style_)) shown += separator;
+      report_->firstLeftOut.push_back(shown + name);
+    }
+    ++report_->leftOut;
   }
 
   void NotEntered(Text path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -71,7 +72,22 @@ struct WalkReport {
   // their contents, which are listed elsewhere or, for links into the
   // tree or back up, under their own path.
   std::vector<Text> notEntered;
+  // Folders whose search the platform refused (access denied, say): they
+  // are listed, their contents are not. The first few with the reason.
+  int64_t unreadable = 0;
+  std::vector<std::pair<Text, Text>> firstUnreadable;
+  // Entries whose names the platform cannot open (a Windows name holding
+  // '"' or '|' that Wine shows, say): left out with everything below them.
+  int64_t leftOut = 0;
+  std::vector<Text> firstLeftOut;
+  // Folders whose search path is longer than the platform takes: listed,
+  // nothing below them is.
+  int64_t tooDeep = 0;
+  std::vector<Text> firstTooDeep;
 };
+
+// How many paths of each kind a WalkReport names.
+inline constexpr size_t kReportedPaths = 5;
 
 class FileQueries {
  public:
