@@ -19,12 +19,12 @@ class FileQueries;
 class ListingUi;
 class RegionalSettings;
 
-// The state every listing run shares, under the names the run uses.
 // The catalogued folders whose contents the records leave out: directory
 // links the walk listed without entering them, whose contents are listed
 // under their own path, through another link, or (links back up) above.
 using UnenteredFolders = std::unordered_set<Text>;
 
+// The state every listing run shares, under the names the run uses.
 struct ListingState {
   Text SourceRoot;             // the source root as the run took it
   StringList DirList;          // the catalogue, sorted in name order
