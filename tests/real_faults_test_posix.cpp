@@ -140,6 +140,30 @@ TEST(RealFaults, FolderUnreadableFromTheStart) {
   });
 }
 
+// A folder the system refuses to read is named, with the system's reason, in
+// what the walk reports to the user interface.
+TEST(RealFaults, UnreadableFolderIsReported) {
+  Unprivileged([] {
+    RealRun r;
+    r.tree.File(u"src/locked/x.txt", 1);
+    r.tree.File(u"src/open/y.txt", 2);
+    const Text locked = r.tree.Path(u"src/locked");
+    ASSERT_EQ(chmod(Utf8(locked).c_str(), 0), 0);
+    const std::optional<Text> error = r.Run();
+    chmod(Utf8(locked).c_str(), 0700);
+    ASSERT_EQ(error, std::nullopt);
+    ASSERT_EQ(r.ui.walks.size(), 1u);
+    const WalkReport& walk = r.ui.walks[0];
+    EXPECT_EQ(walk.rootProblem, RootProblem::None);
+    EXPECT_EQ(walk.unreadable, 1);
+    ASSERT_EQ(walk.firstUnreadable.size(), 1u);
+    EXPECT_EQ(walk.firstUnreadable[0].first, locked);
+    EXPECT_EQ(walk.firstUnreadable[0].second, u"Permission denied");
+    EXPECT_EQ(walk.leftOut, 0);
+    EXPECT_EQ(walk.tooDeep, 0);
+  });
+}
+
 // Every name a POSIX folder can hold is listed, with everything below it, and
 // the record block still parses: the characters that would end a quoted text,
 // break a line or turn into "/" are written as references, and the page
