@@ -236,7 +236,9 @@ Text KeyOf(TextView path, PathStyle style) {
 
 // Whether `key` lies strictly below `base` (both keys).
 bool IsBelow(TextView key, TextView base, PathStyle style) {
-  if (base.empty() || key.size() <= base.size() || key.compare(0, base.size(), base) != 0) return false;
+  if (base.empty() || key.size() <= base.size() || key.compare(0, base.size(), base) != 0) {
+    return false;
+  }
   return IsSeparatorOf(base.back(), style) || IsSeparatorOf(key[base.size()], style);
 }
 
