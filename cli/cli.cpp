@@ -10,6 +10,7 @@
 #include "page/page_generation.h"
 #include "page/text_file.h"
 #include "scan/collation.h"
+#include "scan/file_queries.h"
 #include "scan/file_system.h"
 #include "scan/listing_run.h"
 #include "scan/listing_ui.h"
@@ -25,7 +26,8 @@ constexpr char16_t kUsage[] =
     u"  OUTPUT-FOLDER      where the page is written; default: the current directory\n"
     u"  -t, --title TEXT   the page title; default: SOURCE followed by \" 快照\"\n"
     u"  --template FILE    the template; default: template.html in the executable's folder\n"
-    u"  -q, --quiet        no progress and no completion line\n"
+    u"  -P, --physical     list directory links without entering them\n"
+    u"  -q, --quiet        no progress, no completion line and no warnings\n"
     u"  -h, --help         this help\n"
     u"  --version          the program's name and version\n";
 
@@ -35,6 +37,7 @@ struct Options {
   std::optional<Text> title;
   std::optional<Text> templatePath;
   bool quiet = false;
+  bool physical = false;
   bool help = false;
   bool version = false;
 };
@@ -86,6 +89,8 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
       }
     } else if (flag && (name == u"-q" || name == u"--quiet")) {
       options.quiet = true;
+    } else if (flag && (name == u"-P" || name == u"--physical")) {
+      options.physical = true;
     } else if (flag && (name == u"-h" || name == u"--help")) {
       options.help = true;
     } else if (flag && name == u"--version") {
@@ -170,6 +175,52 @@ class CliUi : public ListingUi {
     Draw(progress.directoriesDone, progress.directoryCount, progress.filesSoFar, now);
   }
 
+  void WalkReported(const WalkReport& report) override { walk_ = report; }
+
+  // What the run could not see, once it is over; nothing with --quiet.
+  void Warn() {
+    if (options_.quiet || !walk_) return;
+    const WalkReport& w = *walk_;
+    const Text& source = options_.source;
+    switch (w.rootProblem) {
+      case RootProblem::None:
+        break;
+      case RootProblem::NotFound:
+        Warning(source + u": source folder not found; the page lists it alone");
+        break;
+      case RootProblem::NotAFolder:
+        Warning(source + u": source root is not a folder; the page lists it alone");
+        break;
+      case RootProblem::Unusable:
+        Warning(source.empty() ? Text(u"the source root is empty; the page lists nothing")
+                               : source + u": source folder cannot be listed (" + w.rootMessage +
+                                     u"); the page lists it alone");
+        break;
+    }
+    if (w.unreadable > 0) {
+      Warning(Count(w.unreadable, u"folder", u"folders") + u" could not be read; " +
+              (w.unreadable == 1 ? u"its" : u"their") + u" contents are not listed:");
+      for (const auto& [path, reason] : w.firstUnreadable) {
+        Warning(u"  " + path + u" (" + reason + u")");
+      }
+      More(w.unreadable, w.firstUnreadable.size());
+    }
+    if (w.leftOut > 0) {
+      Warning(Count(w.leftOut, u"entry", u"entries") +
+              u" left out, named so that the system cannot open " +
+              (w.leftOut == 1 ? u"it:" : u"them:"));
+      for (const Text& path : w.firstLeftOut) Warning(u"  " + path);
+      More(w.leftOut, w.firstLeftOut.size());
+    }
+    if (w.tooDeep > 0) {
+      Warning(Count(w.tooDeep, u"folder lies", u"folders lie") +
+              u" deeper than the system can reach; nothing below " +
+              (w.tooDeep == 1 ? u"it" : u"them") + u" is listed:");
+      for (const Text& path : w.firstTooDeep) Warning(u"  " + path);
+      More(w.tooDeep, w.firstTooDeep.size());
+    }
+  }
+
   // The last state stays on screen, and what follows starts a new line.
   void EndProgress() {
     if (!drawn_) return;
@@ -187,6 +238,18 @@ class CliUi : public ListingUi {
   void DrawLive() {
     Draw(last_.directoriesDone, last_.directoryCount,
          last_.filesSoFar + (run_.FileCount - filesAtLast_), clock_.TickCount());
+  }
+
+  void Warning(const Text& text) {
+    console_.Write(Stream::Err, u"ostrivel-cli: warning: " + text + u"\n");
+  }
+  static Text Count(int64_t n, const Text& one, const Text& many) {
+    return Decimal(n) + u" " + (n == 1 ? one : many);
+  }
+  void More(int64_t count, size_t shown) {
+    if (count > static_cast<int64_t>(shown)) {
+      Warning(u"  and " + Decimal(count - static_cast<int64_t>(shown)) + u" more");
+    }
   }
 
   void Draw(int32_t done, int32_t count, int64_t files, uint32_t now) {
@@ -213,6 +276,7 @@ class CliUi : public ListingUi {
   uint32_t startTick_ = 0;
   uint32_t lastDraw_ = 0;
   uint32_t calls_ = 0;
+  std::optional<WalkReport> walk_;
 };
 
 int UsageError(Console& console, const Text& problem) {
@@ -256,13 +320,18 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     ListingRun run({fs, *collation, textFiles, clock, regional, &helper},
                    process.ExecutableFolder());
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
+    // As find and du walk: a link is listed as what it is, never followed.
+    if (options.physical) run.SetWalkOptions(WalkOptions{false});
     CliUi ui(options, outputFolder, title, console, clock, run);
     try {
       run.BuildListing(ui);
     } catch (...) {
       ui.EndProgress();
+      ui.Warn();
       throw;
     }
+    ui.EndProgress();
+    ui.Warn();
     if (run.LastOutcome() == ListingOutcome::TemplateMissing) {
       console.Write(Stream::Err, u"Cannot find template file \"" +
                                      textFiles.FullPath(run.TemplatePath()) + u"\".\n");

@@ -132,6 +132,40 @@ page=$(unix_path "$out")
 expect_eq "missing root: record" "$(records "$page")" "D.p([\"${missing_arg//\\//}*0*-\",0,\"\"])"
 expect_eq "missing root: [NUM FILES]" "$(field 'NUM FILES' "$page")" 0
 
+# What the run could not see is said on standard error, after the run; the
+# page is still written and the status stays 0; --quiet silences it.
+run --template "$fields" "$missing_arg" "$out_arg"
+expect_eq "missing root warning: exit status" "$status" 0
+expect_match "missing root warning: page written" "$out" '[0-9]{12}\.html$'
+expect_match "missing root warning: message" "$err" \
+  "^ostrivel-cli: warning: $(printf '%s' "$missing_arg" | sed 's/[][\\.*^$|+?(){}]/\\&/g'): source folder not found"
+file_arg=$(arg_path "$root/readme.md")
+run --template "$fields" "$file_arg" "$out_arg"
+expect_eq "file root warning: exit status" "$status" 0
+expect_match "file root warning: message" "$err" '^ostrivel-cli: warning: .*readme\.md: source root is not a folder'
+run -q --template "$fields" "$missing_arg" "$out_arg"
+expect_eq "missing root, quiet: standard error" "$err" ""
+run --template "$fields" "$source_arg" "$out_arg"
+expect_eq "worked example: no warning" "$(printf '%s\n' "$err" | grep -c warning)" 0
+# Folders deeper than the platform can reach (Wine does not enforce the limit).
+if [ $windows = 0 ]; then
+  python3 - "$work/deep" <<'PY'
+import os, sys
+os.mkdir(sys.argv[1])
+fd = os.open(sys.argv[1], os.O_RDONLY)
+for _ in range(2100):
+    os.mkdir("d", dir_fd=fd)
+    inner = os.open("d", os.O_RDONLY, dir_fd=fd)
+    os.close(fd)
+    fd = inner
+PY
+  run --template "$fields" "$work/deep" "$out_arg"
+  expect_eq "too deep: exit status" "$status" 0
+  expect_match "too deep: message" "$err" '^ostrivel-cli: warning: 1 folder lies deeper than the system can reach; nothing below it is listed:$'
+  expect_match "too deep: path" "$err" "^ostrivel-cli: warning:   $work/deep(/d)+\$"
+  rm -rf "$work/deep" 2>/dev/null || python3 -c 'import shutil,sys; shutil.rmtree(sys.argv[1])' "$work/deep"
+fi
+
 # A missing template is a failure that names the path looked for.
 run --template "$(arg_path "$work/no-template.html")" "$source_arg" "$out_arg"
 expect_eq "missing template: exit status" "$status" 1
@@ -144,6 +178,39 @@ expect_eq "no output folder: exit status" "$status" 1
 expect_eq "no output folder: standard output" "$out" ""
 expect_match "no output folder: message" "$err" '^Cannot create file ".*away.[0-9]{12}\.html"\. .+'
 
+# Directory links: one out of the tree is entered once, one to a sibling or
+# back up is listed with an empty record; with --physical none is entered.
+links="$work/links"
+mkdir -p "$links/src/a" "$links/outside"
+truncate -s 10 "$links/src/a/f1"
+truncate -s 20 "$links/outside/g"
+ln -s "$links/outside" "$links/src/ext"
+ln -s "$links/outside" "$links/src/ext2"
+ln -s a "$links/src/side"
+ln -s .. "$links/src/a/up"
+links_arg=$(arg_path "$links/src")
+r=${links_arg//\\//}
+for mode in default physical; do
+  opts=(-q --template "$fields")
+  [ $mode = physical ] && opts+=(-P)
+  run "${opts[@]}" "$links_arg" "$out_arg"
+  expect_eq "links, $mode: exit status" "$status" 0
+  page=$(unix_path "$out")
+  expect_eq "links, $mode: [NUM DIRS]" "$(field 'NUM DIRS' "$page")" 6
+  if [ $mode = physical ]; then
+    expect_eq "links, $mode: [NUM FILES]" "$(field 'NUM FILES' "$page")" 1
+    expect_eq "links, $mode: [TOT SIZE]" "$(field 'TOT SIZE' "$page")" 10
+    expect_match "links, $mode: ext not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  else
+    expect_eq "links, $mode: [NUM FILES]" "$(field 'NUM FILES' "$page")" 2
+    expect_eq "links, $mode: [TOT SIZE]" "$(field 'TOT SIZE' "$page")" 30
+    expect_match "links, $mode: ext entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext\\*0\\*[^\"]+\",\"g\\*20\\*[^\"]+\",20,\"\"\\]\\)\$"
+    expect_match "links, $mode: ext2 not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/ext2\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  fi
+  expect_match "links, $mode: side not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/side\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+  expect_match "links, $mode: up not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/a/up\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
+done
+
 # Usage, version and usage errors.
 run --version
 expect_eq "--version: exit status" "$status" 0
@@ -151,6 +218,7 @@ expect_eq "--version: output" "$out" "Ostrivel 1.0"
 run -h
 expect_eq "-h: exit status" "$status" 0
 expect_match "-h: usage" "$out" '^Usage: ostrivel-cli \[options\] SOURCE \[OUTPUT-FOLDER\]'
+expect_match "-h: --physical" "$out" '-P, --physical'
 run
 expect_eq "no SOURCE: exit status" "$status" 2
 expect_match "no SOURCE: usage on standard error" "$err" 'Usage: ostrivel-cli'

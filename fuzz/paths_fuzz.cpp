@@ -41,9 +41,9 @@ bool IsRootedName(TextView name, bool windows) {
   return name[0] == u'/';
 }
 
-bool HasInvalid(TextView text) {
+bool HasInvalid(TextView text, bool windows) {
   for (char16_t c : text) {
-    if (IsInvalidPathChar(c)) return true;
+    if (IsInvalidPathChar(c, windows ? PathStyle::Windows : PathStyle::Posix)) return true;
   }
   return false;
 }
@@ -115,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // JoinPath.
   try {
     const Text joined = queries.JoinPath(folder, name);
-    FUZZ_CHECK(folder.empty() || name.empty() || !HasInvalid(name), "joined an invalid name");
+    FUZZ_CHECK(folder.empty() || name.empty() || !HasInvalid(name, windows),
+               "joined an invalid name");
     if (folder.empty()) {
       FUZZ_CHECK(joined == name, Show(joined));
     } else if (name.empty()) {
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(joined == folder + (ends ? u"" : (windows ? u"\\" : u"/")) + name, Show(joined));
     }
   } catch (const FsError& e) {
-    FUZZ_CHECK(e.Kind() == FsErrorKind::InvalidPath && !folder.empty() && HasInvalid(name),
+    FUZZ_CHECK(e.Kind() == FsErrorKind::InvalidPath && !folder.empty() && HasInvalid(name, windows),
                KindName(e.Kind()));
     CheckMessage(e);
   }
@@ -178,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(fs.OpenSearches() == 0, "a search stayed open");
   };
-  listing(&FileQueries::ListAllDirectories);
+  using Listing = std::vector<Text> (FileQueries::*)(const Text&);
+  listing(static_cast<Listing>(&FileQueries::ListAllDirectories));
   listing(&FileQueries::ListSubdirectories);
   listing(&FileQueries::ListFiles);
   try {

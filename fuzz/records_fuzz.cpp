@@ -291,11 +291,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     FUZZ_CHECK(testing::ParseRecord(run.RecordLines[k], record, why),
                why + ": " + Show(run.RecordLines[k]));
-    Text shown = ReplaceAll(run.DirList[k], u"&", u"&amp;");
-    for (char16_t& c : shown) {
-      if (c == u'\\') c = u'/';
+    if (windows) {
+      Text shown = ReplaceAll(run.DirList[k], u"&", u"&amp;");
+      for (char16_t& c : shown) {
+        if (c == u'\\') c = u'/';
+      }
+      FUZZ_CHECK(record.path == shown, Show(record.path) + " for " + Show(run.DirList[k]));
+    } else {
+      // POSIX paths keep every character, written as references the page decodes.
+      FUZZ_CHECK(testing::DecodeReferences(record.path) == run.DirList[k],
+                 Show(record.path) + " for " + Show(run.DirList[k]));
     }
-    FUZZ_CHECK(record.path == shown, Show(record.path) + " for " + Show(run.DirList[k]));
     for (int32_t index : record.indices) {
       FUZZ_CHECK(index < run.DirList.Count(),
                  "index " + std::to_string(index) + " outside the catalogue");

@@ -112,8 +112,7 @@ void NameIndex::Build(const StringList& list, Collation& collation) {
   }
 }
 
-bool NameIndex::Find(const StringList& list, TextView text, Collation& collation,
-                     int32_t& index) {
+bool NameIndex::Find(const StringList& list, TextView text, Collation& collation, int32_t& index) {
   if (list.Lines().data() != lines_ || list.Count() != count_) Build(list, collation);
   if (!slots_.empty()) {
     const uint32_t h = HashOf(text);
@@ -135,12 +134,30 @@ bool NameIndex::Find(const StringList& list, TextView text, Collation& collation
 
 void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
                         Collation& collation) {
+  WalkReport report;
+  CollectDirectories(root, dirList, queries, collation, WalkOptions{}, report);
+}
+
+void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
+                        Collation& collation, const WalkOptions& options, WalkReport& report) {
   std::vector<Text> found;
+  report = WalkReport{};
   try {
-    found = queries.ListAllDirectories(root);
-  } catch (const Error&) {
+    found = queries.ListAllDirectories(root, options, &report);
+  } catch (const Error& e) {
     // The catalogue then holds the root alone; the records give it their fallbacks.
     found.clear();
+    report = WalkReport{};
+    report.rootProblem = RootProblem::Unusable;
+    report.rootMessage = e.Message();
+    if (const auto* fsError = dynamic_cast<const FsError*>(&e);
+        fsError != nullptr && fsError->Kind() == FsErrorKind::PathNotFound) {
+      uint32_t attributes = 0;
+      uint32_t error = 0;
+      report.rootProblem = queries.Fs().GetAttributes(root, attributes, error)
+                               ? RootProblem::NotAFolder
+                               : RootProblem::NotFound;
+    }
   }
   for (Text& path : found) dirList.Add(std::move(path));
   SortByName(dirList, collation);

@@ -44,7 +44,7 @@ class NameIndex {
     uint32_t hash = 0;
     int32_t position = -1;
   };
-  std::vector<Slot> slots_;       // a power of two, at least twice the lines
+  std::vector<Slot> slots_;      // a power of two, at least twice the lines
   const Text* lines_ = nullptr;  // the list it was built for
   int32_t count_ = -1;
 };
@@ -53,5 +53,9 @@ class NameIndex {
 // root) and sorts the whole list. Any failure of the walk adds nothing.
 void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
                         Collation& collation);
+// The same, with the links treated as `options` says; what the walk did not
+// enter or see, or why it failed as a whole, goes into `report`.
+void CollectDirectories(const Text& root, StringList& dirList, FileQueries& queries,
+                        Collation& collation, const WalkOptions& options, WalkReport& report);
 
 }  // namespace ostrivel

@@ -1,5 +1,8 @@
 #include "scan/file_queries.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "page/date_value.h"
 
 namespace ostrivel {
@@ -13,6 +16,8 @@ const Text kDateEncode = u"Invalid argument to date encode";
 
 constexpr TextView kLongPrefix = u"\\\\?\\";
 constexpr TextView kLongUncPrefix = u"\\\\?\\UNC\\";
+// MAX_PATH: a search path this long is refused unless it has the long prefix.
+constexpr size_t kWindowsMaxPath = 260;
 
 bool StartsWith(TextView text, TextView prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -27,11 +32,12 @@ bool IsBlank(TextView path) {
   return true;
 }
 
-bool HasInvalidPathChar(TextView text) {
+bool HasInvalidPathChar(TextView text, PathStyle style) {
+  if (style == PathStyle::Posix) return text.find(u'\0') != TextView::npos;
   // No early exit, so that the loop takes many characters at a time: paths
   // and names almost never hold one.
   bool found = false;
-  for (const char16_t c : text) found |= IsInvalidPathChar(c);
+  for (const char16_t c : text) found |= IsInvalidPathChar(c, PathStyle::Windows);
   return found;
 }
 
@@ -125,7 +131,8 @@ int64_t MakeInt64(uint32_t high, uint32_t low) {
   return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
-bool IsInvalidPathChar(char16_t c) {
+bool IsInvalidPathChar(char16_t c, PathStyle style) {
+  if (style == PathStyle::Posix) return c == 0;
   // Without branches, for the loops over whole paths.
   return (c < 0x20) | (c == u'"') | (c == u'<') | (c == u'>') | (c == u'|');
 }
@@ -133,7 +140,8 @@ bool IsInvalidPathChar(char16_t c) {
 Text FileQueries::JoinPath(TextView folder, TextView name) const {
   if (folder.empty()) return Text(name);
   if (name.empty()) return Text(folder);
-  if (HasInvalidPathChar(name)) throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
+  if (HasInvalidPathChar(name, fs_.Style()))
+    throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
   // Room for the whole path at once: the catalogue keeps these texts, and one
   // that grew by doubling would keep twice its size.
   Text result;
@@ -183,7 +191,7 @@ void FileQueries::CheckDirectoryPath(const Text& path) {
     }
   }
   if (IsBlank(path)) throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
-  if (HasInvalidPathChar(TextView(path).substr(std::min(start, path.size())))) {
+  if (HasInvalidPathChar(TextView(path).substr(std::min(start, path.size())), fs_.Style())) {
     throw FsError(FsErrorKind::InvalidPath, kInvalidCharacters);
   }
 
@@ -202,44 +210,99 @@ void FileQueries::CheckDirectoryPath(const Text& path) {
 
 namespace {
 
-// WalkDirectory: the search loop with the stack of folders it is
-// inside, so that a directory link back to one of them, or to any folder
-// above one of them, is seen and not entered.
+bool IsSeparatorOf(char16_t c, PathStyle style) {
+  return c == u'/' || (style == PathStyle::Windows && c == u'\\');
+}
+
+// A final path as a key that compares by text: one separator, none at the
+// end but at a root; on Windows "\" throughout and ASCII letters in upper
+// case (the platform's final paths are normalised; drive letters and the
+// case of a typed root may still differ).
+Text KeyOf(TextView path, PathStyle style) {
+  Text key(path);
+  if (style == PathStyle::Windows) {
+    for (char16_t& c : key) {
+      if (c == u'/') c = u'\\';
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - (u'a' - u'A'));
+    }
+  }
+  const char16_t separator = style == PathStyle::Windows ? u'\\' : u'/';
+  while (key.size() > 1 && key.back() == separator &&
+         !(style == PathStyle::Windows && key.size() >= 2 && key[key.size() - 2] == u':')) {
+    key.pop_back();
+  }
+  return key;
+}
+
+// Whether `key` lies strictly below `base` (both keys).
+bool IsBelow(TextView key, TextView base, PathStyle style) {
+  if (base.empty() || key.size() <= base.size() || key.compare(0, base.size(), base) != 0) {
+    return false;
+  }
+  return IsSeparatorOf(base.back(), style) || IsSeparatorOf(key[base.size()], style);
+}
+
+bool IsAtOrBelow(TextView key, TextView base, PathStyle style) {
+  return key == base || IsBelow(key, base, style);
+}
+
+// WalkDirectory: the search loop behind the three listings.
+//
+// The recursive walk lists each physical folder's contents once. It walks
+// real folders only; the directory links it meets are listed and decided
+// after the walk, all together, by where they lead (their final paths):
+//   - back to a folder the link lies in, or above one (on the way from the
+//     start, or above the final path of the start or of any link entered on
+//     the way): listed, not entered;
+//   - into the tree, or into a folder already entered through a link:
+//     listed, not entered, since its contents are listed there;
+//   - elsewhere: entered, once. Among links to one folder the one whose path
+//     comes first (ordinal order) enters it; a link to a folder below
+//     another's target leaves it to that one. What the entered folders hold
+//     is decided the same way, round after round, and a folder already
+//     entered through a link is not entered again when a later one holds it.
+// So the result depends on the tree alone, not on the order of the
+// searches, and a folder that is not a link costs nothing more. A reparse
+// point whose final path is its own (not a link) is entered like a folder.
 class DirectoryWalk {
  public:
   DirectoryWalk(FileQueries& queries, bool recursive, bool wantDirectories,
-                std::vector<Text>& result)
+                const WalkOptions& options, WalkReport* report)
       : queries_(queries),
         fs_(queries.Fs()),
+        style_(fs_.Style()),
         recursive_(recursive),
         wantDirectories_(wantDirectories),
-        result_(result) {}
+        options_(options),
+        report_(report) {}
 
-  // `placed` says the folder's text may not show where it lies: the start,
-  // and every folder entered through a link.
-  void WalkDirectory(const Text& folder, std::optional<FileId> id, bool placed) {
-    SearchEntry entry;
-    std::unique_ptr<DirectorySearch> search =
-        fs_.SearchFolder(queries_.JoinPath(folder, u"*"), entry);
-    if (!search) return;  // gone, unreadable or too deep: contributes nothing
-    stack_.push_back(Frame{folder, id, false, placed, std::nullopt});
-    struct Pop {
-      std::vector<Frame>& stack;
-      ~Pop() { stack.pop_back(); }
-    } pop{stack_};
-    do {
-      Entry(folder, entry);
-    } while (search->Next(entry));
+  std::vector<Text> Run(const Text& folder) {
+    regions_.push_back(Region{folder});
+    WalkDirectory(folder, 0);
+    while (!pending_.empty()) DecideLinks();
+    std::vector<Text> result;
+    if (regions_.size() == 1) return std::move(regions_[0].out);
+    Emit(0, result);
+    return result;
   }
 
  private:
-  struct Frame {
+  // A part of the tree walked as real folders: the start, or a folder
+  // entered through a link.
+  struct Region {
+    Text path;  // as listed
+    Text real;  // the key of its final path; for the start, known once asked
+    int parent = -1;
+    size_t at = 0;      // its listing goes after this many of its parent's entries
+    Text openerFolder;  // the key of the folder that holds the link that opened it
+    std::vector<Text> out;
+    std::vector<std::pair<size_t, int>> children;  // (at, region)
+  };
+  struct PendingLink {
     Text path;
-    std::optional<FileId> id;
-    bool asked;  // Identity was asked for (and may have failed)
-    bool placed;
-    // For a placed folder: the folders above its final path, once asked for.
-    std::optional<std::vector<FileId>> above;
+    Text folder;  // the folder that holds it, as listed
+    int region;
+    size_t at;
   };
 
   // A name that can stand as one part of a path: one that holds an invalid
@@ -249,108 +312,266 @@ class DirectoryWalk {
   // them from every part of a path, and the path names the folder itself,
   // whose walk would then repeat below itself.
   bool IsSingleName(const Text& name) const {
-    if (HasInvalidPathChar(name)) return false;
-    if (fs_.Style() == PathStyle::Posix) return name.find(u'/') == Text::npos;
-    return name.find_first_of(u"\\/:") == Text::npos &&
-           name.find_first_not_of(u". ") != Text::npos;
+    if (HasInvalidPathChar(name, style_)) return false;
+    if (style_ == PathStyle::Posix) return name.find(u'/') == Text::npos;
+    return name.find_first_of(u"\\/:") == Text::npos && name.find_first_not_of(u". ") != Text::npos;
   }
 
-  void Entry(const Text& folder, const SearchEntry& entry) {
+  void WalkDirectory(const Text& folder, int region) {
+    SearchEntry entry;
+    uint32_t error = 0;
+    const Text pattern = queries_.JoinPath(folder, u"*");
+    std::unique_ptr<DirectorySearch> search = fs_.SearchFolder(pattern, entry, error);
+    if (!search) {
+      // Gone, unreadable or too deep: contributes nothing.
+      if (report_ != nullptr) Refused(folder, pattern, error);
+      return;
+    }
+    do {
+      Entry(folder, entry, region);
+    } while (search->Next(entry));
+  }
+
+  void Entry(const Text& folder, const SearchEntry& entry, int region) {
     const bool isDirectory = (entry.attributes & kAttrDirectory) != 0;
     const bool wanted = isDirectory == wantDirectories_;
     const bool entered = recursive_ && isDirectory;
-    // An entry neither kept nor entered needs no look at its name.
-    if (!wanted && !entered) return;
-    if (IsDotName(entry.name) || !IsSingleName(entry.name)) return;
-    Text path = queries_.JoinPath(folder, entry.name);
-    if (!entered) {
-      result_.push_back(std::move(path));
+    // An entry neither kept nor entered needs no look at its name, unless
+    // the walk reports what it leaves out.
+    if (!wanted && !entered) {
+      if (report_ != nullptr && !IsDotName(entry.name) && !IsSingleName(entry.name)) {
+        LeftOut(folder, entry.name);
+      }
       return;
     }
-    if (wanted) result_.push_back(path);
-    std::optional<FileId> id = entry.id;
-    const bool isLink = (entry.attributes & kAttrReparsePoint) != 0;
-    if (isLink) {
-      if (!id) {
-        FileId found;
-        if (!fs_.Identity(path, found)) return;  // cannot tell where it leads: not entered
-        id = found;
-      }
-      if (LeadsAbove(*id)) return;
+    if (IsDotName(entry.name)) return;
+    if (!IsSingleName(entry.name)) {
+      if (report_ != nullptr) LeftOut(folder, entry.name);
+      return;
     }
-    WalkDirectory(path, id, isLink);
+    std::vector<Text>& out = regions_[region].out;
+    Text path = queries_.JoinPath(folder, entry.name);
+    if (!entered) {
+      out.push_back(std::move(path));
+      return;
+    }
+    if (wanted) out.push_back(path);
+    if ((entry.attributes & kAttrReparsePoint) != 0) {
+      if (!options_.enterLinks) {
+        NotEntered(std::move(path));
+        return;
+      }
+      pending_.push_back(PendingLink{std::move(path), folder, region, out.size()});
+      return;
+    }
+    // Inside a folder entered through a link, a folder that another link
+    // entered is listed there already.
+    if (region > 0 && !enteredReals_.empty() && enteredReals_.count(RealOf(region, path)) != 0) {
+      NotEntered(std::move(path));
+      return;
+    }
+    WalkDirectory(path, region);
   }
 
-  // Whether the identity is that of a folder the walk is inside or of one
-  // above such a folder. Identities are asked for lazily: only links need them.
-  bool LeadsAbove(const FileId& id) {
-    for (Frame& frame : stack_) {
-      if (!frame.id && !frame.asked) {
-        frame.asked = true;
-        FileId found;
-        if (fs_.Identity(frame.path, found)) frame.id = found;
-      }
-      if (frame.id && *frame.id == id) return true;
-      if (frame.placed) {
-        if (!frame.above) frame.above = Above(frame.path);
-        for (const FileId& ancestor : *frame.above) {
-          if (ancestor == id) return true;
-        }
-      }
+  void Refused(const Text& folder, const Text& pattern, uint32_t error) {
+    // Nothing matched: an empty folder (or one gone meanwhile).
+    if (error == 0 || error == kErrorFileNotFound || error == kErrorNoMoreFiles) return;
+    const bool tooLong = error == kErrorFilenameExcedRange ||
+                         (style_ == PathStyle::Windows && pattern.size() >= kWindowsMaxPath &&
+                          !StartsWith(pattern, kLongPrefix));
+    if (tooLong) {
+      if (report_->firstTooDeep.size() < kReportedPaths) report_->firstTooDeep.push_back(folder);
+      ++report_->tooDeep;
+      return;
     }
-    return false;
+    if (report_->firstUnreadable.size() < kReportedPaths) {
+      report_->firstUnreadable.emplace_back(folder, fs_.ErrorText(error));
+    }
+    ++report_->unreadable;
   }
 
-  // The identities of the folders above where the path really lies.
-  std::vector<FileId> Above(const Text& path) {
-    std::vector<FileId> ids;
-    Text final;
-    if (!fs_.FinalPath(path, final)) {
-      uint32_t error = 0;
-      final = queries_.ExpandPath(path, error);
+  void LeftOut(const Text& folder, const Text& name) {
+    if (report_->firstLeftOut.size() < kReportedPaths) {
+      Text shown = folder;
+      const char16_t separator = style_ == PathStyle::Windows ? u'\\' : u'/';
+      if (shown.empty() || !IsSeparatorOf(shown.back(), style_)) shown += separator;
+      report_->firstLeftOut.push_back(shown + name);
     }
-    for (auto parent = ParentPath(final, fs_.Style()); parent;
-         parent = ParentPath(*parent, fs_.Style())) {
-      FileId found;
-      if (fs_.Identity(*parent, found)) ids.push_back(found);
+    ++report_->leftOut;
+  }
+
+  void NotEntered(Text path) {
+    if (report_ != nullptr) report_->notEntered.push_back(std::move(path));
+  }
+
+  const Text& StartReal() {
+    Region& start = regions_[0];
+    if (!startRealKnown_) {
+      startRealKnown_ = true;
+      Text final;
+      if (!fs_.FinalPath(start.path, final)) {
+        uint32_t error = 0;
+        final = queries_.ExpandPath(start.path, error);
+      }
+      start.real = KeyOf(final, style_);
     }
-    return ids;
+    return start.real;
+  }
+
+  // The key of the final path of a folder walked in the region: the
+  // region's own, followed by the names below it, all of them real folders.
+  Text RealOf(int region, const Text& path) {
+    const Text& base = region == 0 ? StartReal() : regions_[region].real;
+    size_t from = regions_[region].path.size();
+    while (from < path.size() && IsSeparatorOf(path[from], style_)) ++from;
+    if (from >= path.size()) return base;
+    Text real = base;
+    if (real.empty() || !IsSeparatorOf(real.back(), style_)) {
+      real += style_ == PathStyle::Windows ? u'\\' : u'/';
+    }
+    real.append(path, from, Text::npos);
+    return KeyOf(real, style_);
+  }
+
+  bool LeadsAbove(const Text& target, const PendingLink& link) {
+    if (IsAtOrBelow(RealOf(link.region, link.folder), target, style_)) return true;
+    for (int r = link.region; r > 0; r = regions_[r].parent) {
+      if (IsAtOrBelow(regions_[r].openerFolder, target, style_)) return true;
+    }
+    return IsAtOrBelow(StartReal(), target, style_);
+  }
+
+  bool InsideEntered(Text key) {
+    for (;;) {
+      if (enteredReals_.count(key) != 0) return true;
+      auto parent = ParentPath(key, style_);
+      if (!parent) return false;
+      key = KeyOf(*parent, style_);
+    }
+  }
+
+  // The links of the last round, decided together; the folders they enter
+  // are walked, and their links make the next round.
+  void DecideLinks() {
+    std::vector<PendingLink> links = std::move(pending_);
+    pending_.clear();
+    struct Candidate {
+      Text target;
+      size_t link;
+    };
+    std::vector<Candidate> candidates;
+    for (size_t i = 0; i < links.size(); ++i) {
+      const PendingLink& link = links[i];
+      Text final;
+      if (!fs_.FinalPath(link.path, final)) {  // cannot tell where it leads: not entered
+        NotEntered(link.path);
+        continue;
+      }
+      Text target = KeyOf(final, style_);
+      if (target == RealOf(link.region, link.path)) {
+        // Not a link: a folder of its own at its place.
+        candidates.push_back(Candidate{std::move(target), i});
+        continue;
+      }
+      if (LeadsAbove(target, link) || IsBelow(target, StartReal(), style_) ||
+          InsideEntered(target)) {
+        NotEntered(link.path);
+        continue;
+      }
+      candidates.push_back(Candidate{std::move(target), i});
+    }
+    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+      if (a.target != b.target) return a.target < b.target;
+      return links[a.link].path < links[b.link].path;
+    });
+    std::unordered_set<Text> targets;
+    for (const Candidate& c : candidates) targets.insert(c.target);
+    std::vector<int> entered;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      const Candidate& c = candidates[k];
+      bool covered = k > 0 && candidates[k - 1].target == c.target;
+      for (auto parent = ParentPath(c.target, style_); parent && !covered;
+           parent = ParentPath(*parent, style_)) {
+        covered = targets.count(KeyOf(*parent, style_)) != 0;
+      }
+      PendingLink& link = links[c.link];
+      if (covered) {
+        NotEntered(std::move(link.path));
+        continue;
+      }
+      Region region;
+      region.path = std::move(link.path);
+      region.real = c.target;
+      region.parent = link.region;
+      region.at = link.at;
+      region.openerFolder = RealOf(link.region, link.folder);
+      regions_.push_back(std::move(region));
+      const int index = static_cast<int>(regions_.size() - 1);
+      regions_[link.region].children.emplace_back(link.at, index);
+      enteredReals_.insert(c.target);
+      entered.push_back(index);
+    }
+    for (int index : entered) {
+      const Text path = regions_[index].path;
+      WalkDirectory(path, index);
+    }
+  }
+
+  // The listing in pre-order: a link's folder right after the link.
+  void Emit(int index, std::vector<Text>& result) {
+    Region& region = regions_[index];
+    std::sort(region.children.begin(), region.children.end());
+    size_t next = 0;
+    for (const auto& [at, child] : region.children) {
+      for (; next < at; ++next) result.push_back(std::move(region.out[next]));
+      Emit(child, result);
+    }
+    for (; next < region.out.size(); ++next) result.push_back(std::move(region.out[next]));
   }
 
   FileQueries& queries_;
   FileSystem& fs_;
+  const PathStyle style_;
   const bool recursive_;
   const bool wantDirectories_;
-  std::vector<Text>& result_;
-  std::vector<Frame> stack_;
+  const WalkOptions options_;
+  WalkReport* const report_;
+  std::vector<Region> regions_;
+  bool startRealKnown_ = false;
+  std::vector<PendingLink> pending_;
+  std::unordered_set<Text> enteredReals_;
 };
 
 }  // namespace
 
 std::vector<Text> FileQueries::List(const Text& folder, bool recursive, Wanted wanted,
-                                    bool checkAbsolute) {
+                                    bool checkAbsolute, const WalkOptions& options,
+                                    WalkReport* report) {
   uint32_t error = 0;
   Text absolute = ExpandPath(folder, error);
   if (error != 0 && error != kErrorFileNotFound) {
     throw FsError(FsErrorKind::SystemError, fs_.ErrorText(error));
   }
   CheckDirectoryPath(checkAbsolute ? absolute : folder);
-  std::vector<Text> result;
-  DirectoryWalk(*this, recursive, wanted == Wanted::Directories, result)
-      .WalkDirectory(folder, std::nullopt, true);
-  return result;
+  return DirectoryWalk(*this, recursive, wanted == Wanted::Directories, options, report)
+      .Run(folder);
 }
 
 std::vector<Text> FileQueries::ListAllDirectories(const Text& folder) {
-  return List(folder, true, Wanted::Directories, false);
+  return ListAllDirectories(folder, WalkOptions{}, nullptr);
+}
+
+std::vector<Text> FileQueries::ListAllDirectories(const Text& folder, const WalkOptions& options,
+                                                  WalkReport* report) {
+  return List(folder, true, Wanted::Directories, false, options, report);
 }
 
 std::vector<Text> FileQueries::ListSubdirectories(const Text& folder) {
-  return List(folder, false, Wanted::Directories, false);
+  return List(folder, false, Wanted::Directories, false, WalkOptions{}, nullptr);
 }
 
 std::vector<Text> FileQueries::ListFiles(const Text& folder) {
-  return List(folder, false, Wanted::Files, true);
+  return List(folder, false, Wanted::Files, true, WalkOptions{}, nullptr);
 }
 
 bool FileQueries::LookUpFile(const Text& path, FileEntry& entry) {

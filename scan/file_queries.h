@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -42,13 +43,51 @@ struct FileEntry {
 // high * 2^32 + low, both halves unsigned.
 int64_t MakeInt64(uint32_t high, uint32_t low);
 
-// U+0000 to U+001F, '"', '<', '>' and '|'.
-bool IsInvalidPathChar(char16_t c);
+// The characters no name may hold. Windows: U+0000 to U+001F, '"', '<', '>'
+// and '|'. POSIX: U+0000 alone ("/" never reaches a name: it separates them).
+bool IsInvalidPathChar(char16_t c, PathStyle style);
+// The Windows rule.
+inline bool IsInvalidPathChar(char16_t c) { return IsInvalidPathChar(c, PathStyle::Windows); }
 
 // The longest path the checks let through without the "\\?\" prefix (Windows
 // style: 247; POSIX style: PATH_MAX - 1 bytes).
 inline constexpr size_t kWindowsPathLimit = 248;
 inline constexpr size_t kPosixPathLimit = 4096;
+
+// How the catalogue walk treats directory links.
+struct WalkOptions {
+  // False: every directory link is listed and none is entered.
+  bool enterLinks = true;
+};
+
+enum class RootProblem { None, NotFound, NotAFolder, Unusable };
+
+// What the catalogue walk saw but did not list in full.
+struct WalkReport {
+  // Why the walk could not start, if it could not: the catalogue then holds
+  // the root alone.
+  RootProblem rootProblem = RootProblem::None;
+  Text rootMessage;
+  // Directory links (and folders met again through one) listed without
+  // their contents, which are listed elsewhere or, for links into the
+  // tree or back up, under their own path.
+  std::vector<Text> notEntered;
+  // Folders whose search the platform refused (access denied, say): they
+  // are listed, their contents are not. The first few with the reason.
+  int64_t unreadable = 0;
+  std::vector<std::pair<Text, Text>> firstUnreadable;
+  // Entries whose names the platform cannot open (a Windows name holding
+  // '"' or '|' that Wine shows, say): left out with everything below them.
+  int64_t leftOut = 0;
+  std::vector<Text> firstLeftOut;
+  // Folders whose search path is longer than the platform takes: listed,
+  // nothing below them is.
+  int64_t tooDeep = 0;
+  std::vector<Text> firstTooDeep;
+};
+
+// How many paths of each kind a WalkReport names.
+inline constexpr size_t kReportedPaths = 5;
 
 class FileQueries {
  public:
@@ -57,6 +96,10 @@ class FileQueries {
   // Every directory below the folder, depth-first in pre-order, as full paths
   // that begin with the folder text as given.
   std::vector<Text> ListAllDirectories(const Text& folder);
+  // The same, with the links treated as `options` says, and what the walk
+  // did not enter (or could not see) added to `report` when one is given.
+  std::vector<Text> ListAllDirectories(const Text& folder, const WalkOptions& options,
+                                       WalkReport* report);
   // The folder's immediate subdirectories, in search order.
   std::vector<Text> ListSubdirectories(const Text& folder);
   // The folder's immediate files (entries without the directory attribute).
@@ -81,7 +124,8 @@ class FileQueries {
 
  private:
   enum class Wanted { Directories, Files };
-  std::vector<Text> List(const Text& folder, bool recursive, Wanted wanted, bool checkAbsolute);
+  std::vector<Text> List(const Text& folder, bool recursive, Wanted wanted, bool checkAbsolute,
+                         const WalkOptions& options, WalkReport* report);
 
   FileSystem& fs_;
 };

@@ -127,7 +127,9 @@ TEST_F(RealTree, DirectoryWriteTime) {
   } rows[] = {
       {tree_.Path(u"f"), K::PathNotFound},
       {tree_.Path(u"nothing"), K::PathNotFound},
-      {tree_.Path(u"a|b"), K::InvalidPath},
+      // Only the Windows rule forbids "|"; on POSIX it is a name like any other.
+      {tree_.Path(u"a|b"),
+       SystemFileSystem().Style() == PathStyle::Windows ? K::InvalidPath : K::PathNotFound},
       {u"   ", K::InvalidPath},
   };
   for (const auto& row : rows) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "page/date_value.h"
@@ -112,7 +113,15 @@ TEST(JoinPath, InvalidCharacterInName) {
   for (PathStyle style : {PathStyle::Windows, PathStyle::Posix}) {
     FakeFileSystem fs(style);
     FileQueries q(fs);
-    for (char16_t c : {u'\0', u'\x01', u'\t', u'\x1f', u'"', u'<', u'>', u'|'}) {
+    // A POSIX name can hold anything but "/" and U+0000.
+    const std::vector<char16_t> invalid =
+        style == PathStyle::Windows
+            ? std::vector<char16_t>{u'\0', u'\x01', u'\t', u'\x1f', u'"', u'<', u'>', u'|'}
+            : std::vector<char16_t>{u'\0'};
+    if (style == PathStyle::Posix) {
+      EXPECT_NO_THROW(q.JoinPath(u"/x", u"a\x01\t\x1f\n\"<>|"));
+    }
+    for (char16_t c : invalid) {
       SCOPED_TRACE(static_cast<int>(c));
       Text name = u"a";
       name += c;
@@ -136,6 +145,9 @@ TEST(InvalidPathChar, TheSet) {
   }
   EXPECT_EQ(count, 36);
   for (char16_t c : {u'*', u'?', u':', u'/', u'\\', u' '}) EXPECT_FALSE(IsInvalidPathChar(c));
+  for (int c = 0; c < 0x10000; ++c) {
+    EXPECT_EQ(IsInvalidPathChar(static_cast<char16_t>(c), PathStyle::Posix), c == 0);
+  }
 }
 
 TEST(MakeInt64, Halves) {
@@ -311,7 +323,8 @@ TEST(CheckDirectoryPath, PosixRules) {
       {u"\\\\?\\" + long4096, K::PathTooLong},  // no long-path prefix
       {u"", K::InvalidPath},
       {u"  ", K::InvalidPath},
-      {u"/da|ta", K::InvalidPath},
+      {u"/da|ta", K::PathNotFound},  // "|" is a plain character
+      {Text(u"/da\0ta", 7), K::InvalidPath},
       {u"/data/file", K::PathNotFound},
   };
   for (const auto& row : rows) {
@@ -608,17 +621,14 @@ TEST(DirectoryLinks, LinksUpwardAreListedButNotEntered) {
             "D:\\top\\root\\sideways", "D:\\top\\root\\sideways\\o", "D:\\top\\root\\down",
             "D:\\top\\root\\far", "D:\\top\\root\\far\\o", "D:\\top\\root\\far\\o\\out"}));
     EXPECT_EQ(fs.OpenSearches(), 0);
-    if (searchReportsIds) {
-      // Only the walk's start is asked; every other identity came with the search.
-      EXPECT_EQ(fs.CallCount(FakeOp::Identity, u"D:\\top\\root"), 1);
-      EXPECT_EQ(fs.CallCount(FakeOp::Identity, u"D:\\top\\root\\sub"), 0);
-    } else {
-      // Each folder on the way is asked once, only after a link is met; plain
-      // directories that hold no link are never asked.
-      EXPECT_EQ(fs.CallCount(FakeOp::Identity, u"D:\\top\\root\\sub"), 1);
-      EXPECT_EQ(fs.CallCount(FakeOp::Identity, u"D:\\top\\root\\sub\\leaf"), 0);
-      EXPECT_EQ(fs.CallCount(FakeOp::Identity, u"D:\\top\\root\\sub\\self"), 1);
-    }
+    // Only links are asked where they lead, each once, and the start once a
+    // link is met; folders that are not links are never asked anything.
+    EXPECT_EQ(fs.CallCount(FakeOp::FinalPath, u"D:\\top\\root"), 1);
+    EXPECT_EQ(fs.CallCount(FakeOp::FinalPath, u"D:\\top\\root\\sub\\self"), 1);
+    EXPECT_EQ(fs.CallCount(FakeOp::FinalPath, u"D:\\top\\root\\sub"), 0);
+    EXPECT_EQ(fs.CallCount(FakeOp::FinalPath, u"D:\\top\\root\\sub\\leaf"), 0);
+    EXPECT_EQ(fs.CallCount(FakeOp::FinalPath), 9);
+    EXPECT_EQ(fs.CallCount(FakeOp::Identity), 0);
   }
 }
 
@@ -646,6 +656,91 @@ TEST(DirectoryLinks, StartReachedThroughALinkAndIdentityFailures) {
   EXPECT_EQ(
       Utf8All(q.ListAllDirectories(u"C:\\alias")),
       (std::vector<std::string>{"C:\\alias\\x", "C:\\alias\\x\\toReal", "C:\\alias\\x\\unknown"}));
+}
+
+void ReverseSearchOrder(FakeNode& node) {
+  std::reverse(node.children.begin(), node.children.end());
+  for (auto& child : node.children) ReverseSearchOrder(*child);
+}
+
+// Each physical folder's contents are listed once, whatever order the
+// searches report entries in: links into the tree, back up, or to a folder
+// already entered are listed, not entered; a folder out of the tree is
+// entered through one link only (the first by path), and a folder entered
+// through a link is not entered again when a later link's folder holds it.
+TEST(DirectoryLinks, EachPhysicalFolderOnceWhateverTheSearchOrder) {
+  for (PathStyle style : {PathStyle::Posix, PathStyle::Windows}) {
+    const bool windows = style == PathStyle::Windows;
+    SCOPED_TRACE(windows ? "Windows" : "POSIX");
+    auto p = [&](std::string path) {
+      if (!windows) return U(path);
+      std::replace(path.begin(), path.end(), '/', '\\');
+      return U("D:" + path);
+    };
+    std::vector<std::string> listings[2];
+    std::vector<std::string> unentered[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      FakeFileSystem fs(style);
+      fs.AddDirectory(p("/t/root/a/real/x"));
+      fs.AddLink(p("/t/root/a/real/x/self"), p("/t/root/a/real/x"));
+      fs.AddLink(p("/t/root/link1"), p("/t/root/a/real"));  // into the tree
+      fs.AddDirectory(p("/t/root/b"));
+      fs.AddLink(p("/t/root/b/y1"), p("/o/p"));  // out of the tree, first by path
+      fs.AddLink(p("/t/root/z1"), p("/o/p"));    // the same folder again
+      fs.AddLink(p("/t/root/z2"), p("/o/p/q"));  // below it
+      fs.AddDirectory(p("/o/p/q"));
+      fs.AddLink(p("/o/p/q/inner"), p("/o"));  // above the folder it was entered through
+      fs.AddLink(p("/t/root/n"), p("/k"));
+      fs.AddLink(p("/k/up"), p("/o"));  // holds /o/p, entered already
+      fs.AddDirectory(p("/o/other"));
+      fs.AddLink(p("/k/top"), p("/t"));  // above the start
+      if (reversed) ReverseSearchOrder(*fs.Node(p("/")));
+      FileQueries q(fs);
+      WalkReport report;
+      listings[reversed] = Utf8All(q.ListAllDirectories(p("/t/root"), WalkOptions{}, &report));
+      unentered[reversed] = Utf8All(report.notEntered);
+      std::sort(unentered[reversed].begin(), unentered[reversed].end());
+      EXPECT_EQ(fs.OpenSearches(), 0);
+    }
+    std::vector<std::string> want;
+    for (const char* path :
+         {"/t/root/a", "/t/root/a/real", "/t/root/a/real/x", "/t/root/a/real/x/self",
+          "/t/root/link1", "/t/root/b", "/t/root/b/y1", "/t/root/b/y1/q", "/t/root/b/y1/q/inner",
+          "/t/root/z1", "/t/root/z2", "/t/root/n", "/t/root/n/up", "/t/root/n/up/p",
+          "/t/root/n/up/other", "/t/root/n/top"}) {
+      want.push_back(Utf8(p(path)));
+    }
+    // Pre-order in search order: a link's contents follow it.
+    EXPECT_EQ(listings[0], want);
+    std::sort(listings[0].begin(), listings[0].end());
+    std::sort(listings[1].begin(), listings[1].end());
+    EXPECT_EQ(listings[1], listings[0]);
+    std::vector<std::string> wantUnentered;
+    for (const char* path : {"/t/root/a/real/x/self", "/t/root/link1", "/t/root/b/y1/q/inner",
+                             "/t/root/z1", "/t/root/z2", "/t/root/n/up/p", "/t/root/n/top"}) {
+      wantUnentered.push_back(Utf8(p(path)));
+    }
+    std::sort(wantUnentered.begin(), wantUnentered.end());
+    EXPECT_EQ(unentered[0], wantUnentered);
+    EXPECT_EQ(unentered[1], wantUnentered);
+  }
+}
+
+// With links never entered (as find -P and du -P walk), every directory
+// link is listed and left out, the start's own kind aside.
+TEST(DirectoryLinks, PhysicalWalkEntersNoLink) {
+  FakeFileSystem fs(PathStyle::Posix);
+  fs.AddDirectory(u"/t/root/a");
+  fs.AddDirectory(u"/o/inside");
+  fs.AddLink(u"/t/root/out", u"/o");
+  fs.AddLink(u"/t/root/a/side", u"/t/root");
+  fs.AddLink(u"/alias", u"/t/root");
+  FileQueries q(fs);
+  WalkReport report;
+  EXPECT_EQ(Utf8All(q.ListAllDirectories(u"/alias", WalkOptions{false}, &report)),
+            (std::vector<std::string>{"/alias/a", "/alias/a/side", "/alias/out"}));
+  EXPECT_EQ(Utf8All(report.notEntered), (std::vector<std::string>{"/alias/a/side", "/alias/out"}));
+  EXPECT_EQ(fs.CallCount(FakeOp::FinalPath), 0);
 }
 
 TEST(LookUpFile, Entries) {

@@ -145,9 +145,12 @@ TEST_F(PosixTree, NamesThatAreNotUtf8OrThatWindowsForbids) {
   MakeFile("t/quote\"d");
   MakeFile("t/new\nline");
   MakeFile("t/plain.txt");
+  // Every name is kept: only "/" and U+0000 cannot stand in a POSIX name.
   EXPECT_EQ(Sorted(queries_.ListAllDirectories(tree_.Path(u"t"))),
-            (std::vector<std::string>{"/t/back\\slash", "/t/caf\xe9", "/t/co:lon", "/t/star*?"}));
-  EXPECT_EQ(Sorted(queries_.ListFiles(tree_.Path(u"t"))), std::vector<std::string>{"/t/plain.txt"});
+            (std::vector<std::string>{"/t/back\\slash", "/t/bad|dir", "/t/bad|dir/below",
+                                      "/t/caf\xe9", "/t/co:lon", "/t/star*?"}));
+  EXPECT_EQ(Sorted(queries_.ListFiles(tree_.Path(u"t"))),
+            (std::vector<std::string>{"/t/new\nline", "/t/plain.txt", "/t/quote\"d"}));
   // The odd bytes come back as they were: the file is found again.
   const std::vector<Text> dirs = queries_.ListSubdirectories(tree_.Path(u"t"));
   auto cafe =
@@ -328,7 +331,8 @@ TEST_F(PosixTree, SecondListingOfAFolderSeesEveryChange) {
   EXPECT_EQ(subdirectories("replaced",
                            [&] {
                              ASSERT_EQ(rename(Bytes("replaced").c_str(), Bytes("gone").c_str()), 0);
-                             ASSERT_EQ(rename(Bytes("other").c_str(), Bytes("replaced").c_str()), 0);
+                             ASSERT_EQ(rename(Bytes("other").c_str(), Bytes("replaced").c_str()),
+                                       0);
                            }),
             (std::vector<std::string>{"/replaced/new sub"}));
   queries_.DirectoryWriteTime(tree_.Path(u"same"));

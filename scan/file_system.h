@@ -71,9 +71,14 @@ class FileSystem {
   virtual PathStyle Style() const = 0;
 
   // FindFirstFileW on `pattern`, which is JoinPath(folder, "*"): null when the
-  // platform refuses the search; otherwise `first` holds the first entry.
-  virtual std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern,
-                                                        SearchEntry& first) = 0;
+  // platform refuses the search, with `error` saying why (ERROR_FILE_NOT_FOUND
+  // when nothing matches); otherwise `first` holds the first entry.
+  virtual std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first,
+                                                        uint32_t& error) = 0;
+  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first) {
+    uint32_t error = 0;
+    return SearchFolder(pattern, first, error);
+  }
   // FindFirstFileW on an exact path, closed at once: the path's own entry.
   virtual bool FindEntry(const Text& path, SearchEntry& entry) = 0;
 

@@ -296,6 +296,8 @@ class PosixSearch : public DirectorySearch {
 
   int Fd() const { return fd_; }
   const Text& Searched() const { return searched_; }
+  // The errno of a read that failed; 0 when none did.
+  int ReadError() const { return readError_; }
 
   ~PosixSearch() override {
     for (auto it = open_.end(); it != open_.begin();) {
@@ -324,6 +326,7 @@ class PosixSearch : public DirectorySearch {
         if (ended_) return false;
         const long n = syscall(SYS_getdents64, fd_, buffer_.get(), kReadBufferSize);
         if (n < 0) {
+          readError_ = errno;
           reads_ = 2;  // an error ends the search; what came is not the whole folder
           ended_ = true;
           return false;
@@ -366,6 +369,7 @@ class PosixSearch : public DirectorySearch {
   size_t filled_ = 0;
   size_t offset_ = 0;
   int reads_ = 0;  // getdents64 calls that returned entries
+  int readError_ = 0;
   bool ended_ = false;
 };
 
@@ -397,12 +401,16 @@ class PosixFileSystem : public FileSystem {
  public:
   PathStyle Style() const override { return PathStyle::Posix; }
 
-  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first) override {
+  using FileSystem::SearchFolder;
+  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first,
+                                                uint32_t& error) override {
+    error = kErrorInvalidName;
     if (pattern.empty() || pattern.back() != u'*') return nullptr;
     Text folder = pattern.substr(0, pattern.size() - 1);
     if (folder.empty()) folder = u".";
     std::string& native = native_;
     if (!NativePath(folder, native)) return nullptr;
+    error = 0;
     std::unique_ptr<PosixSearch> search;
     if (CanReplay(folder)) {
       last_.Drop();
@@ -424,12 +432,18 @@ class PosixFileSystem : public FileSystem {
       }
       last_.Drop();
       if (fd < 0) fd = OpenFolder(folder, native);
-      if (fd < 0) return nullptr;
+      if (fd < 0) {
+        error = WindowsError(errno);
+        return nullptr;
+      }
       RememberFolder(folder);
       search = std::make_unique<PosixSearch>(fd, std::move(folder), folder_, before, open_);
     }
     // As FindFirstFileW: a folder with nothing in it matches nothing.
-    if (!search->Next(first)) return nullptr;
+    if (!search->Next(first)) {
+      error = search->ReadError() != 0 ? WindowsError(search->ReadError()) : kErrorFileNotFound;
+      return nullptr;
+    }
     return search;
   }
 

@@ -109,11 +109,20 @@ class WindowsFileSystem : public FileSystem {
  public:
   PathStyle Style() const override { return PathStyle::Windows; }
 
-  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first) override {
-    if (!Usable(pattern)) return nullptr;
+  using FileSystem::SearchFolder;
+  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first,
+                                                uint32_t& error) override {
+    error = 0;
+    if (!Usable(pattern)) {
+      error = ERROR_INVALID_NAME;
+      return nullptr;
+    }
     WIN32_FIND_DATAW data;
     HANDLE h = FindFirstFileW(Wide(pattern), &data);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      return nullptr;
+    }
     FillEntry(data, first);
     return std::make_unique<WindowsSearch>(h);
   }

@@ -87,7 +87,8 @@ void ListingRun::BuildRecordsWithHelper(ListingUi& ui, const RecordServices& own
 
   FileQueries helperQueries(helper.fs);
   QuietUi quiet;
-  const RecordServices helperServices{helperQueries, helper.collation, services_.regional, quiet};
+  const RecordServices helperServices{helperQueries, helper.collation, services_.regional, quiet,
+                                      &Unentered};
   StringList helperFileList;
   StringList helperSubDirList;
   NameIndex helperIndex;
@@ -177,10 +178,16 @@ void ListingRun::BuildListing(ListingUi& ui) {
 
   FileQueries queries(services_.fs);
   DirList.Add(SourceRoot);
-  CollectDirectories(SourceRoot, DirList, queries, services_.collation);
+  WalkReport walkReport;
+  CollectDirectories(SourceRoot, DirList, queries, services_.collation, walkOptions_, walkReport);
   DirIndex.Forget();
+  Unentered.clear();
+  for (Text& path : walkReport.notEntered) Unentered.insert(std::move(path));
+  walkReport.notEntered.clear();
+  ui.WalkReported(walkReport);
 
-  const RecordServices recordServices{queries, services_.collation, services_.regional, ui};
+  const RecordServices recordServices{queries, services_.collation, services_.regional, ui,
+                                      &Unentered};
   ListingProgress progress;
   progress.directoryCount = DirList.Count();
   progress.elapsedMs = elapsed();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "scan/file_queries.h"
 #include "scan/records.h"
 
 namespace ostrivel {
@@ -62,6 +63,8 @@ class ListingRun : public ListingState {
 
   // The template: AppDir followed by template.html unless set otherwise.
   void SetTemplatePath(Text path) { templatePath_ = std::move(path); }
+  // How the catalogue walk treats directory links; they are entered by default.
+  void SetWalkOptions(const WalkOptions& options) { walkOptions_ = options; }
   Text TemplatePath() const;
 
   ListingOutcome LastOutcome() const { return outcome_; }
@@ -75,6 +78,7 @@ class ListingRun : public ListingState {
 
   ListingServices services_;
   Text templatePath_;
+  WalkOptions walkOptions_;
   bool inProgress_ = false;
   ListingOutcome outcome_ = ListingOutcome::NotRun;
   Text pagePath_;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "page/date_time.h"
@@ -182,6 +183,85 @@ TEST_F(ListingRunTest, EmptyAndMissingSourceRootsGiveOneRecord) {
     EXPECT_NE(page.find("FILES=0\r\nDIRS=1\r\nSIZE=0\r\n" + row.want + "\r\n"), std::string::npos)
         << page;
   }
+}
+
+// A link back up and one to a sibling get records of their own without
+// files or subfolders; a link out of the tree lists its folder once. What
+// the walk could not see reaches the user interface once the catalogue is
+// complete, the window's as a call it may ignore.
+TEST_F(ListingRunTest, LinksAndWhatTheWalkCouldNotSee) {
+  const uint64_t t = FileTimeOf(2018, 12, 8, 9, 30, 0);
+  fs.AddLink(u"C:\\Data\\A\\up", u"C:\\Data", t);
+  fs.AddLink(u"C:\\Data\\C", u"C:\\Data\\A", t);
+  fs.AddFile(u"E:\\Ext\\z.bin", 100, t);
+  fs.AddLink(u"C:\\Data\\Ext", u"E:\\Ext", t);
+  fs.AddLink(u"C:\\Data\\Ext2", u"E:\\Ext", t);
+  fs.AddDirectory(u"C:\\Data\\B\\locked", t).denySearch = true;
+  fs.AddDirectory(u"C:\\Data\\B\\bad|name");
+  fs.AddFile(u"C:\\Data\\B\\quote\"d.txt", 7);
+  run->BuildListing(ui);
+  ASSERT_EQ(run->LastOutcome(), ListingOutcome::PageWritten);
+  EXPECT_EQ(run->DirList.Lines(),
+            (std::vector<Text>{u"C:\\Data", u"C:\\Data\\A", u"C:\\Data\\A\\up", u"C:\\Data\\B",
+                               u"C:\\Data\\B\\locked", u"C:\\Data\\C", u"C:\\Data\\Ext",
+                               u"C:\\Data\\Ext2"}));
+  const Text time = u"*0*2018/12/8 9:30:00\"";
+  EXPECT_EQ(run->RecordLines[2], u"D.p([\"C:/Data/A/up" + time + u",0,\"\"])");
+  EXPECT_EQ(run->RecordLines[5], u"D.p([\"C:/Data/C" + time + u",0,\"\"])");
+  EXPECT_EQ(run->RecordLines[6],
+            u"D.p([\"C:/Data/Ext" + time + u",\"z.bin*100*2018/12/8 9:30:00\",100,\"\"])");
+  EXPECT_EQ(run->RecordLines[7], u"D.p([\"C:/Data/Ext2" + time + u",0,\"\"])");
+  EXPECT_EQ(run->FileCount, 3);
+  EXPECT_EQ(run->TotalSize, 115);
+
+  ASSERT_EQ(ui.walks.size(), 1u);
+  const WalkReport& walk = ui.walks[0];
+  EXPECT_EQ(walk.rootProblem, RootProblem::None);
+  EXPECT_EQ(walk.unreadable, 1);
+  ASSERT_EQ(walk.firstUnreadable.size(), 1u);
+  EXPECT_EQ(walk.firstUnreadable[0].first, u"C:\\Data\\B\\locked");
+  EXPECT_EQ(walk.firstUnreadable[0].second, u"Fake error 5");
+  EXPECT_EQ(walk.leftOut, 2);
+  EXPECT_EQ(walk.firstLeftOut,
+            (std::vector<Text>{u"C:\\Data\\B\\bad|name", u"C:\\Data\\B\\quote\"d.txt"}));
+  EXPECT_EQ(walk.tooDeep, 0);
+
+  // The source root's own trouble, and only the first few paths of many.
+  for (int i = 0; i < 7; ++i) fs.AddDirectory(u"C:\\Many\\d" + Decimal(i)).denySearch = true;
+  fs.AddFile(u"C:\\File.txt", 1);
+  const struct {
+    Text source;
+    RootProblem problem;
+  } rows[] = {
+      {u"C:\\Nowhere", RootProblem::NotFound},
+      {u"C:\\File.txt", RootProblem::NotAFolder},
+      {u"C:\\a|b", RootProblem::Unusable},
+      {u"C:\\Many", RootProblem::None},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Utf8(row.source));
+    ui.walks.clear();
+    ui.source = row.source;
+    run->BuildListing(ui);
+    ASSERT_EQ(ui.walks.size(), 1u);
+    EXPECT_EQ(ui.walks[0].rootProblem, row.problem);
+    EXPECT_EQ(ui.walks[0].unreadable, row.problem == RootProblem::None ? 7 : 0);
+    EXPECT_LE(ui.walks[0].firstUnreadable.size(), kReportedPaths);
+  }
+}
+
+// Folders whose search path the platform refuses for its length are counted
+// apart from the unreadable ones.
+TEST_F(ListingRunTest, FoldersTooDeepToSearch) {
+  Text deep = u"C:\\Data\\B";
+  while (deep.size() < 300) deep += u"\\level";
+  fs.AddDirectory(deep);
+  run->BuildListing(ui);
+  ASSERT_EQ(ui.walks.size(), 1u);
+  EXPECT_EQ(ui.walks[0].unreadable, 0);
+  EXPECT_EQ(ui.walks[0].tooDeep, 1);
+  ASSERT_EQ(ui.walks[0].firstTooDeep.size(), 1u);
+  EXPECT_GE(ui.walks[0].firstTooDeep[0].size(), 258u);
 }
 
 TEST_F(ListingRunTest, MissingTemplateStillEndsWithTheMessage) {

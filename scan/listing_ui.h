@@ -15,6 +15,8 @@ struct ListingProgress {
   uint32_t elapsedMs = 0;
 };
 
+struct WalkReport;
+
 class ListingUi {
  public:
   virtual ~ListingUi() = default;
@@ -35,6 +37,9 @@ class ListingUi {
   // Progress after every record; the command line draws it, the window puts
   // it on its taskbar button.
   virtual void Progress(const ListingProgress&) {}
+  // Once the catalogue is complete: what its walk did not enter or could not
+  // see. The window shows nothing of it; the command line warns.
+  virtual void WalkReported(const WalkReport&) {}
 };
 
 }  // namespace ostrivel

@@ -12,7 +12,7 @@
 namespace ostrivel {
 namespace {
 
-void AppendEscaped(Text& out, TextView text) {
+void AppendEscapedAmp(Text& out, TextView text) {
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'&') {
@@ -22,6 +22,49 @@ void AppendEscaped(Text& out, TextView text) {
     }
   }
   out.append(text, start, TextView::npos);
+}
+
+bool NeedsReference(char16_t c) {
+  return (c < 0x20) | (c == 0x7F) | (c == u'&') | (c == u'"') | (c == u'<') | (c == u'>') |
+         (c == u'\\');
+}
+
+void AppendEscapedPosix(Text& out, TextView text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!NeedsReference(c)) continue;
+    out.append(text, start, i - start);
+    switch (c) {
+      case u'&':
+        out.append(u"&amp;");
+        break;
+      case u'"':
+        out.append(u"&quot;");
+        break;
+      case u'<':
+        out.append(u"&lt;");
+        break;
+      case u'>':
+        out.append(u"&gt;");
+        break;
+      default:
+        out.append(u"&#");
+        out.append(Decimal(c));
+        out.push_back(u';');
+        break;
+    }
+    start = i + 1;
+  }
+  out.append(text, start, TextView::npos);
+}
+
+void AppendEscaped(Text& out, TextView text, PathStyle style) {
+  if (style == PathStyle::Posix) {
+    AppendEscapedPosix(out, text);
+  } else {
+    AppendEscapedAmp(out, text);
+  }
 }
 
 // Appends a listing to a scratch list that was just cleared, without copying
@@ -40,16 +83,17 @@ int64_t WrappingAdd(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-Text EscapeAmp(TextView text) {
+Text EscapeAmp(TextView text, PathStyle style) {
   Text out;
   out.reserve(text.size());
-  AppendEscaped(out, text);
+  AppendEscaped(out, text, style);
   return out;
 }
 
 Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
                      const RecordServices& services) {
   FileQueries& queries = services.queries;
+  const PathStyle style = queries.Fs().Style();
   work.fileList.Clear();
   // A copy: handlers that run inside ProcessPendingMessages cannot pull it away.
   const Text path = dirList[index];
@@ -58,7 +102,7 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
   Text entry;
   entry.reserve(path.size() + 32);
   entry.push_back(u'"');
-  AppendEscaped(entry, path);
+  AppendEscaped(entry, path, style);
   try {
     const double value = queries.DirectoryWriteTime(path);
     entry.append(u"*0*");
@@ -67,6 +111,16 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
     entry.append(u"*0*-");
   }
   entry.push_back(u'"');
+
+  // A link the walk did not enter: its contents are listed elsewhere, and
+  // listing them here too would count them twice.
+  if (services.unentered != nullptr && !services.unentered->empty() &&
+      services.unentered->count(path) != 0) {
+    Text record = u"D.p([";
+    record.append(entry);
+    record.append(u",0,\"\"])");
+    return record;
+  }
 
   // [B] The file entries, in name order of the full paths.
   Text files;
@@ -83,7 +137,7 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
           sizeSum = WrappingAdd(sizeSum, file.Size);
           const double value = queries.FileTimeToLocalDateTime(file.WriteTime);
           files.append(u",\"");
-          AppendEscaped(files, file.Name);
+          AppendEscaped(files, file.Name, style);
           files.push_back(u'*');
           files.append(Decimal(file.Size));
           files.push_back(u'*');

@@ -10,6 +10,7 @@
 #include "scan/file_queries.h"
 #include "tests/fake_file_system.h"
 #include "tests/listing_fakes.h"
+#include "tests/record_block.h"
 
 namespace ostrivel {
 namespace {
@@ -289,6 +290,33 @@ TEST(EscapeAmpTest, OnlyTheAmpersand) {
     SCOPED_TRACE(Utf8(in));
     EXPECT_EQ(EscapeAmp(in), want);
   }
+}
+
+// POSIX names may hold what the Windows rule forbids; the record writes the
+// characters that would end its quoted text, break its line or become "/" as
+// references the page decodes.
+TEST(EscapeAmpTest, PosixReferences) {
+  const std::pair<Text, Text> rows[] = {
+      {u"", u""},
+      {u"R&D", u"R&amp;D"},
+      {u"&amp;", u"&amp;amp;"},
+      {u"say \"hi\".txt", u"say &quot;hi&quot;.txt"},
+      {u"x<y>.txt", u"x&lt;y&gt;.txt"},
+      {u"cafe\\u0301", u"cafe&#92;u0301"},
+      {u"new\nline\r", u"new&#10;line&#13;"},
+      {Text(u"nul\0\x01\x1f\x7f", 7), u"nul&#0;&#1;&#31;&#127;"},
+      // Untouched: what neither ends a quoted text nor breaks a line.
+      {u"a|b*?:'`,;=[]{} \u00e9\x80\u2028\U0001F600",
+       u"a|b*?:'`,;=[]{} \u00e9\x80\u2028\U0001F600"},
+      {u"\xdcff", u"\xdcff"},  // a byte that was not UTF-8
+  };
+  for (const auto& [in, want] : rows) {
+    SCOPED_TRACE(Utf8(in));
+    EXPECT_EQ(EscapeAmp(in, PathStyle::Posix), want);
+    EXPECT_EQ(testing::DecodeReferences(want), in);
+  }
+  // The Windows rule stays as it was.
+  EXPECT_EQ(EscapeAmp(u"a\"<>\\&", PathStyle::Windows), u"a\"<>\\&amp;");
 }
 
 TEST(ConvertRecordBlockTest, BackslashesBecomeSlashesAndLineBreaksSplit) {

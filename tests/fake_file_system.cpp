@@ -369,15 +369,30 @@ SearchEntry FakeFileSystem::EntryOf(const FakeNode& node, const Text& name) {
 }
 
 std::unique_ptr<DirectorySearch> FakeFileSystem::SearchFolder(const Text& pattern,
-                                                              SearchEntry& first) {
-  if (Record(FakeOp::SearchFolder, pattern)) return nullptr;
+                                                              SearchEntry& first, uint32_t& error) {
+  error = 0;
+  if (auto e = Record(FakeOp::SearchFolder, pattern)) {
+    error = *e;
+    return nullptr;
+  }
   Text folder = pattern;
-  if (folder.empty() || folder.back() != u'*') return nullptr;
+  if (folder.empty() || folder.back() != u'*') {
+    error = kErrorInvalidName;
+    return nullptr;
+  }
   folder.pop_back();
   if (folder.empty()) folder = u".";
+  if (TooLong(pattern)) {
+    error = kErrorFilenameExcedRange;
+    return nullptr;
+  }
   Resolved r = Resolve(folder, true);
-  if (r.node == nullptr || r.node->kind != FakeNode::Kind::Directory || r.node->denySearch ||
-      TooLong(pattern)) {
+  if (r.node == nullptr || r.node->kind != FakeNode::Kind::Directory) {
+    error = r.node == nullptr ? r.error : kErrorPathNotFound;
+    return nullptr;
+  }
+  if (r.node->denySearch) {
+    error = kErrorAccessDenied;
     return nullptr;
   }
   std::vector<SearchEntry> entries;
@@ -389,7 +404,10 @@ std::unique_ptr<DirectorySearch> FakeFileSystem::SearchFolder(const Text& patter
     entries.push_back(dot);
   }
   for (const auto& child : r.node->children) entries.push_back(EntryOf(*child, child->name));
-  if (entries.empty()) return nullptr;  // FindFirstFileW: nothing matches
+  if (entries.empty()) {  // FindFirstFileW: nothing matches
+    error = kErrorFileNotFound;
+    return nullptr;
+  }
   first = entries[0];
   return std::make_unique<Search>(*this, pattern, std::move(entries));
 }

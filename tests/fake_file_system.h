@@ -103,7 +103,9 @@ class FakeFileSystem : public FileSystem {
 
   // FileSystem.
   PathStyle Style() const override { return style_; }
-  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first) override;
+  using FileSystem::SearchFolder;
+  std::unique_ptr<DirectorySearch> SearchFolder(const Text& pattern, SearchEntry& first,
+                                                uint32_t& error) override;
   bool FindEntry(const Text& path, SearchEntry& entry) override;
   bool GetAttributes(const Text& path, uint32_t& attributes, uint32_t& error) override;
   bool GetAttributeData(const Text& path, AttributeData& data) override;

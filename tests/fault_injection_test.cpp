@@ -62,6 +62,7 @@ struct ModelDir {
   Text name;
   uint64_t time = 0;  // of the folder itself, or of a link's target
   bool isLink = false;
+  bool isBackLink = false;  // a link to the source root: listed, never entered
   DirFaults faults;
   // In search order; exactly one of the two is set per child.
   struct Child {
@@ -172,7 +173,11 @@ class Generator {
     std::shuffle(kinds.begin(), kinds.end(), random_);
     for (int kind : kinds) {
       ModelDir::Child child;
-      if (kind == 1) {
+      if (kind == 1 && faulty_ && Chance(8)) {
+        child.dir = std::make_unique<ModelDir>();
+        child.dir->isBackLink = true;
+        child.dir->name = Name(taken);
+      } else if (kind == 1) {
         child.dir = Tree(depth + 1, false);
         child.dir->name = Name(taken);
       } else {
@@ -239,6 +244,10 @@ class FaultInjectionTest : public ::testing::TestWithParam<PathStyle> {
   // Puts the model into the fake: real folders at their place, link folders
   // as links to a folder of their own under the targets root.
   void Place(CountingFileSystem& fs, const ModelDir& dir, const Text& path, bool isRoot) {
+    if (dir.isBackLink) {
+      fs.AddLink(path, Windows() ? u"C:\\src" : u"/src");
+      return;
+    }
     Text real = path;
     if (isRoot) {
       real = Windows() ? u"C:\\src" : u"/src";
@@ -312,6 +321,16 @@ class FaultInjectionTest : public ::testing::TestWithParam<PathStyle> {
     const DirFaults& f = dir.faults;
     Text record = u"D.p([\"" + ReplaceAll(path, u"&", u"&amp;");
     auto& seen = *e.seen;
+    if (dir.isBackLink) {
+      // The root's time, read through the link; no files and no subfolders,
+      // which are the root's own.
+      ++seen["link back up, not entered"];
+      record += root_->faults.timeConversion ? Text(u"*0*1899/12/30 0:00:00\"")
+                                             : u"*0*" + TimeText(root_->time) + u"\"";
+      record += u",0,\"\"])";
+      std::replace(record.begin(), record.end(), u'\\', u'/');
+      return record;
+    }
     // In the order DirectoryWriteTime meets them.
     if (f.pathNotFound || (f.volume && !f.attributeData)) {
       record += u"*0*-\"";
@@ -382,6 +401,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<PathStyle> {
   }
 
   Expected Expect(const ModelDir& root, bool walkFails, testing::PlainCollation& c) {
+    root_ = &root;
     Expected e;
     e.seen = &seen_;
     if (walkFails || root.faults.pathNotFound || root.faults.fullPath)
@@ -398,6 +418,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<PathStyle> {
   }
 
   int targets_ = 0;
+  const ModelDir* root_ = nullptr;
   std::map<std::string, int> seen_;
 };
 
@@ -466,7 +487,7 @@ TEST_P(FaultInjectionTest, EveryFallbackIsTheOneItsFailureNames) {
        {"A: path not found", "A: volume cannot be examined", "A: time 0.0", "B: file listing fails",
         "C: file gone", "C: date after 9999", "C: time conversion fails",
         "D: subdirectory listing fails", "D: subdirectory not catalogued", "catalogue walk fails",
-        "search refused", "search ends early", "attributes denied"}) {
+        "search refused", "search ends early", "attributes denied", "link back up, not entered"}) {
     EXPECT_GE(seen_[fallback], 5) << fallback;
   }
 }

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "page/locale_source.h"
 #include "scan/collation.h"
+#include "scan/file_queries.h"
 #include "scan/listing_ui.h"
 
 namespace ostrivel::testing {
@@ -124,6 +125,8 @@ class RecordingUi : public ListingUi {
     return title;
   }
   void Progress(const ListingProgress& p) override { progress.push_back(p); }
+  std::vector<WalkReport> walks;
+  void WalkReported(const WalkReport& report) override { walks.push_back(report); }
 };
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.

@@ -1,6 +1,7 @@
 #include "tests/record_block.h"
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace ostrivel::testing {
@@ -110,6 +111,38 @@ Text DecodeAmp(TextView text) {
     } else {
       out += text[i];
     }
+  }
+  return out;
+}
+
+Text DecodeReferences(TextView text) {
+  static const std::pair<TextView, char16_t> kNamed[] = {
+      {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}};
+  Text out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool decoded = false;
+    for (const auto& [reference, c] : kNamed) {
+      if (text.substr(i, reference.size()) == reference) {
+        out += c;
+        i += reference.size() - 1;
+        decoded = true;
+        break;
+      }
+    }
+    if (!decoded && text.substr(i, 2) == u"&#") {
+      size_t end = i + 2;
+      uint32_t value = 0;
+      while (end < text.size() && end < i + 8 && text[end] >= u'0' && text[end] <= u'9') {
+        value = value * 10 + (text[end] - u'0');
+        ++end;
+      }
+      if (end > i + 2 && end < text.size() && text[end] == u';' && value < 0x10000) {
+        out += static_cast<char16_t>(value);
+        i = end;
+        decoded = true;
+      }
+    }
+    if (!decoded) out += text[i];
   }
   return out;
 }

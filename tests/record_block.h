@@ -38,5 +38,8 @@ bool IsRecordTime(TextView text);
 
 // "&amp;" back to "&", as the page shows a name.
 Text DecodeAmp(TextView text);
+// The references a POSIX record writes ("&amp;", "&quot;", "&lt;", "&gt;" and
+// "&#N;" in decimal) back to their characters, as the page decodes them.
+Text DecodeReferences(TextView text);
 
 }  // namespace ostrivel::testing
