@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { accessSync, constants, mkdirSync, writeFileSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { tempDir, launch, openPage, rowTexts, templatePath } from './support.mjs';
@@ -18,10 +18,12 @@ const NAMES = [
   "it's", 'a&b', '&amp;', 'semi;colon', '(paren)', 'back`tick`', '$HOME ${x}', '100%',
   '  spaces at both ends  ', 'e\u0301\u0301 combining', '\u202Eright-to-left\u202C', '\u200Fmark',
   '😀 emoji 𝄞', 'x onerror=alert(1) y', "javascript:alert('x')", 'star*name', 'why?', 'back\\slash',
+  'quote"d', '<script>alert(1)<', 'pipe|d', 'say "hi".txt', 'a|b.txt', 'x<y>.txt', 'line\nbreak',
+  'tab\there', 'cafe\\u0301', '&quot; &#92; &lt;', '","*1*2018-1-1 0:00:00',
 ];
-// Characters the program leaves out of listings (they cannot be joined into a
-// Windows path): such entries must not appear, and must not break the page.
-const LEFT_OUT = ['quote"d', '<script>alert(1)<', 'pipe|d'];
+// On POSIX only "/" and NUL cannot occur in a name: every other name is kept,
+// folders with everything below them.
+const DIR = 'dir ") alert(1) <b>';
 const TITLE = '</title><script>alert(1)</script><img src=x onerror=alert(2)>';
 
 let browser, tmp, src, pageUrl;
@@ -31,8 +33,9 @@ before(async () => {
   tmp = tempDir('ostrivel-hostile-');
   src = join(tmp.dir, "hostile `$(x)` & 'root'");
   mkdirSync(src);
-  for (const n of [...NAMES, ...LEFT_OUT]) writeFileSync(join(src, n), 'x');
-  mkdirSync(join(src, 'dir ") alert(1) //'));
+  for (const n of NAMES) writeFileSync(join(src, n), 'x');
+  mkdirSync(join(src, DIR));
+  writeFileSync(join(src, DIR, 'inside "q".txt'), 'yy');
   // A name that is not UTF-8: the program keeps its bytes; the page shows a replacement.
   writeFileSync(Buffer.concat([Buffer.from(join(src, 'bad')), Buffer.from([0xff, 0xfe, 0x41])]), 'x');
   const out = join(tmp.dir, 'out');
@@ -48,18 +51,25 @@ after(async () => {
 });
 
 test('hostile names, title and root show as they are and run nothing', { skip }, async (t) => {
-  const { page, problems, close } = await openPage(browser, pageUrl);
+  // Tall enough that every row of the listing is in the document.
+  const { page, problems, close } = await openPage(browser, pageUrl, { viewport: { width: 1280, height: 2400 } });
   t.after(close);
   assert.equal(await page.title(), TITLE);
   assert.equal(await page.locator('#root').textContent(), src);
   const shown = await rowTexts(page, 'list');
-  // The record block turns every backslash into "/", names included.
-  for (const n of NAMES) {
-    const expected = n.replaceAll('\\', '/');
-    assert.ok(shown.includes(expected), `${JSON.stringify(n)} shown as ${JSON.stringify(expected)}`);
-  }
-  for (const n of LEFT_OUT) assert.ok(!shown.includes(n), `${JSON.stringify(n)} left out`);
+  for (const n of NAMES) assert.ok(shown.includes(n), `${JSON.stringify(n)} shown as on disk`);
+  assert.ok(shown.includes(DIR), 'the folder with a quote is listed');
   assert.ok(shown.some((n) => /^bad\uFFFD+A$/.test(n)), 'a name that is not UTF-8 shows with a replacement');
+  // The CSV carries every name with its real characters.
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.locator('#csv').click()]);
+  const csv = readFileSync(await dl.path(), 'utf8');
+  for (const n of [...NAMES, DIR]) {
+    assert.ok(csv.includes(n.includes('"') || n.includes(',') || n.includes('\n') ? '"' + n.replaceAll('"', '""') + '"' : n),
+      `${JSON.stringify(n)} in the CSV`);
+  }
+  // The folder is entered: its file is listed and counted.
+  const files = NAMES.length + 2;
+  assert.match((await page.locator('#stats').textContent()).replace(/[,\s]/g, ''), new RegExp(`\\D${files}\\D|^${files}\\D`));
   // Nothing injected became markup: no image or script element beyond the page's own.
   assert.equal(await page.locator('img').count(), 0);
   assert.equal(await page.locator('script').count(), 1);
