@@ -215,6 +215,16 @@ class CliUi : public ListingUi {
   uint32_t calls_ = 0;
 };
 
+// A failure whose message does not name its file gets the file and the
+// system's reason around it, as command-line tools write them:
+//   ostrivel-cli: /out/261212182444.html: Stream write error (No space left on device)
+Text FailureText(const Error& error) {
+  if (error.Path().empty()) return error.Message();
+  Text text = u"ostrivel-cli: " + error.Path() + u": " + error.Message();
+  if (!error.Reason().empty()) text += u" (" + error.Reason() + u")";
+  return text;
+}
+
 int UsageError(Console& console, const Text& problem) {
   console.Write(Stream::Err, u"ostrivel-cli: " + problem + u"\n\n" + kUsage);
   return kExitUsage;
@@ -256,17 +266,15 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     ListingRun run({fs, *collation, textFiles, clock, regional, &helper},
                    process.ExecutableFolder());
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
+    // A scan can take minutes: a template that the page could not be made
+    // from stops the run before it, not after.
+    CheckTemplate(run.TemplatePath(), fs, textFiles);
     CliUi ui(options, outputFolder, title, console, clock, run);
     try {
       run.BuildListing(ui);
     } catch (...) {
       ui.EndProgress();
       throw;
-    }
-    if (run.LastOutcome() == ListingOutcome::TemplateMissing) {
-      console.Write(Stream::Err, u"Cannot find template file \"" +
-                                     textFiles.FullPath(run.TemplatePath()) + u"\".\n");
-      return kExitFailed;
     }
     if (run.LastOutcome() != ListingOutcome::PageWritten) {
       console.Write(Stream::Err, u"No page was written.\n");
@@ -275,7 +283,7 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     console.Write(Stream::Out, run.PagePath() + u"\n");
     return kExitWritten;
   } catch (const Error& error) {
-    console.Write(Stream::Err, error.Message() + u"\n");
+    console.Write(Stream::Err, FailureText(error) + u"\n");
   } catch (const std::exception& error) {
     console.Write(Stream::Err, U(error.what()) + u"\n");
   }
