@@ -127,7 +127,15 @@ fi
 # ---- two runs into one folder in the same second: each page whole
 
 shim=${OSTRIVEL_WRITE_SHIM:-}
-[ $windows = 1 ] && shim=
+if [ $windows = 1 ]; then
+  shim=
+  # Wine's own writes go through the C library too: the shim, built for this
+  # machine, slows and interrupts them all the same.
+  if command -v cc >/dev/null &&
+    cc -shared -fPIC -o "$work/write_shim.so" "$here/write_shim.c" -ldl 2>/dev/null; then
+    wine_shim="$work/write_shim.so"
+  fi
+fi
 make_tree "$work/tree A" 300 30
 make_tree "$work/tree B" 150 20
 shared="$work/shared"
@@ -245,6 +253,18 @@ if [ -n "$shim" ]; then
       expect_eq "interrupted by SIG$signal: nothing left" "$(names "$stopped")" ""
     fi
   done
+fi
+
+# Under Wine a SIGINT is the console's Ctrl+C, which the program's control
+# handler answers in a thread of its own while the write goes on, slowly.
+if [ -n "${wine_shim:-}" ]; then
+  stopped="$work/interrupted-ctrl-c"
+  mkdir "$stopped"
+  LD_PRELOAD="$wine_shim" OSTRIVEL_SHIM_FOLDER="$stopped" OSTRIVEL_SHIM_DELAY_MS=200 \
+    OSTRIVEL_SHIM_SIGNAL=2 "${runner[@]}" "$exe" -q --template "$fields" \
+    "$(arg_path "$work/tree B")" "$(arg_path "$stopped")" >"$work/stdout" 2>/dev/null
+  expect_eq "interrupted by Ctrl+C: no page reported" "$(tr -d '\r' <"$work/stdout")" ""
+  expect_eq "interrupted by Ctrl+C: nothing left" "$(names "$stopped")" ""
 fi
 
 if [ $failures -gt 0 ]; then
