@@ -132,46 +132,80 @@ Text RandomToken() {
   return token;
 }
 
+// The temporary file of a save, removed unless it was given its name: on a
+// failure, and on any error raised while it was written.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(TextFiles& files) : files_(files) {}
+  ~TemporaryFile() {
+    if (file_ || !path_.empty()) Discard();
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Makes a new file beside `path`; false with the error code when it cannot.
+  bool Create(const Text& path, uint32_t& error) {
+    // A name can be taken by chance or by someone who guessed it: try others.
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const Text temporary = TemporaryPathFor(path, RandomToken());
+      // Known before it exists, so that an interruption right after the
+      // creation still finds it.
+      files_.SetPendingTemporary(temporary);
+      error = 0;
+      file_ = files_.CreateNew(temporary, error);
+      if (file_) {
+        path_ = temporary;
+        return true;
+      }
+      files_.SetPendingTemporary(Text());
+      if (error != kNameTakenError) return false;
+    }
+    return false;
+  }
+  OpenTextFile& File() { return *file_; }
+  // Closes the file without a word more (the save reports its own failure).
+  void Close() { file_.reset(); }
+  bool GiveName(const Text& path, uint32_t& error) {
+    if (!files_.Replace(path_, path, error)) return false;
+    path_.clear();
+    files_.SetPendingTemporary(Text());
+    return true;
+  }
+  void Discard() {
+    file_.reset();  // closed first: Windows removes no open file
+    files_.Remove(path_);
+    path_.clear();
+    files_.SetPendingTemporary(Text());
+  }
+
+ private:
+  TextFiles& files_;
+  std::unique_ptr<OpenTextFile> file_;
+  Text path_;
+};
+
 // A save: the bytes go to a new file under a temporary name beside `path`,
 // which takes the name `path` once the last byte is on the disk. `writeBody`
 // writes the bytes and reports a failure with its error code.
 template <typename WriteBody>
 void SaveThroughTemporary(const Text& path, TextFiles& files, WriteBody writeBody) {
-  // A name can be taken by chance or by someone who guessed it: try others.
-  constexpr int kAttempts = 16;
-  Text temporary;
-  std::unique_ptr<OpenTextFile> file;
+  TemporaryFile temporary(files);
   uint32_t error = 0;
-  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
-    temporary = TemporaryPathFor(path, RandomToken());
-    // Known before it exists, so that an interruption right after the
-    // creation still finds it.
-    files.SetPendingTemporary(temporary);
-    error = 0;
-    file = files.CreateNew(temporary, error);
-    if (!file) {
-      files.SetPendingTemporary(Text());
-      if (error != kNameTakenError) break;
-    }
+  if (!temporary.Create(path, error)) {
+    throw Error(FailureMessage(kCreateFailureFormat, path, error, files));
   }
-  if (!file) throw Error(FailureMessage(kCreateFailureFormat, path, error, files));
-
-  error = 0;
-  const bool written = writeBody(*file, error) && file->Finish(error);
-  file.reset();
+  const bool written = writeBody(temporary.File(), error) && temporary.File().Finish(error);
+  temporary.Close();
   if (!written) {
-    files.Remove(temporary);
-    files.SetPendingTemporary(Text());
+    temporary.Discard();
     throw Error(kWriteFailureMessage, files.FullPath(path),
                 error == 0 ? Text() : TrimErrorText(files.ErrorText(error)));
   }
-  uint32_t replaceError = 0;
-  if (!files.Replace(temporary, path, replaceError)) {
-    files.Remove(temporary);
-    files.SetPendingTemporary(Text());
-    throw Error(FailureMessage(kCreateFailureFormat, path, replaceError, files));
+  if (!temporary.GiveName(path, error)) {
+    temporary.Discard();
+    throw Error(FailureMessage(kCreateFailureFormat, path, error, files));
   }
-  files.SetPendingTemporary(Text());
 }
 
 }  // namespace
@@ -184,9 +218,10 @@ Text TrimErrorText(Text text) {
 }
 
 Text TemporaryPathFor(const Text& path, TextView token) {
-  // After the last separator of either kind: on POSIX a "\" belongs to the
-  // name, and the temporary file is then still in the same folder.
-  const size_t nameStart = path.find_last_of(u"/\\") + 1;  // 0 when there is none
+  // After the last separator of any platform's kind, a drive's colon among
+  // them: on POSIX "\" and ":" belong to the name, and the temporary file is
+  // then still in the same folder.
+  const size_t nameStart = path.find_last_of(u"/\\:") + 1;  // 0 when there is none
   Text temporary = path.substr(0, nameStart);
   temporary += u'.';
   temporary.append(path, nameStart);

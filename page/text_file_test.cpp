@@ -428,6 +428,8 @@ TEST(TemporaryPathFor, BesideTheFileInTheSameFolder) {
       {u"/out/a\\b/p.html", u"/out/a\\b/.p.html.T.ostrivel-tmp"},
       // On POSIX "\\" belongs to the name: the temporary file is still in /out.
       {u"/out/x\\y.html", u"/out/x\\.y.html.T.ostrivel-tmp"},
+      {u"C:p.html", u"C:.p.html.T.ostrivel-tmp"},
+      {u"/out/a:b.html", u"/out/a:.b.html.T.ostrivel-tmp"},
       {u"p.html", u".p.html.T.ostrivel-tmp"},
   };
   for (const auto& [path, temporary] : cases) {
