@@ -81,6 +81,32 @@ TEST(Win32TextFiles, SharingRules) {
   }
 }
 
+// A link planted at a page's name, or at the name a save would give its new
+// file, is never written through: the new file refuses the name, the page
+// replaces the link.
+TEST(Win32TextFiles, LinksAtTheNameAreNeverFollowed) {
+  TempFolder temp;
+  temp.Write("victim", "precious");
+  const Text link = temp.PathOf("link.html");
+  // Wine reports success and makes nothing.
+  if (!CreateSymbolicLinkW(Wide(link), Wide(temp.PathOf("victim")),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+      GetFileAttributesW(Wide(link)) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no symbolic links here";
+  }
+  uint32_t error = 0;
+  EXPECT_EQ(SystemTextFiles().CreateNew(link, error), nullptr);
+  EXPECT_EQ(error, kNameTakenError);
+  StringList list;
+  list.Add(u"page");
+  SaveToFile(list, link, SystemTextFiles());
+  EXPECT_EQ(temp.Read("victim"), "precious");
+  const DWORD attributes = GetFileAttributesW(Wide(link));
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_TRUE(temp.Read("link.html").ends_with("page\r\n"));
+}
+
 // Wine's English message table; Windows words some of them differently.
 TEST(Win32TextFiles, OpenAndCreateFailures) {
   TempFolder temp;
