@@ -32,6 +32,9 @@ struct ErrnoCode {
 // The temporary file a save is writing, as the bytes unlink takes, built
 // before the file exists so that a signal handler needs no allocation.
 std::atomic<char*> pendingTemporary{nullptr};
+// A path the removal has done with, freed by the next save: a handler may
+// not free it itself.
+std::atomic<char*> removedTemporary{nullptr};
 static_assert(std::atomic<char*>::is_always_lock_free, "taken from a signal handler");
 
 // The first row for a code is the errno whose text stands for it.
@@ -224,6 +227,7 @@ class PosixTextFiles : public TextFiles {
     // Whoever takes a path out of the slot owns it: a signal handler that
     // took it leaves it be, so nothing here is freed under its feet.
     delete[] pendingTemporary.exchange(fresh);
+    delete[] removedTemporary.exchange(nullptr);
   }
 
   Text FullPath(const Text& path) override {
@@ -380,12 +384,12 @@ TextFiles& SystemTextFiles() {
 }
 
 void RemovePendingTemporaryFile() noexcept {
-  // Left allocated: the process is ending, and free is no call for a signal
-  // handler.
-  if (const char* path = pendingTemporary.exchange(nullptr)) {
+  if (char* path = pendingTemporary.exchange(nullptr)) {
     const int saved = errno;
     unlink(path);
     errno = saved;
+    // Not freed here: free is no call for a signal handler.
+    removedTemporary.exchange(path);
   }
 }
 

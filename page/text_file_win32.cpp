@@ -17,6 +17,9 @@ const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(
 // The temporary file a save is writing, built before the file exists so that
 // the console control handler, on a thread of its own, needs no allocation.
 std::atomic<wchar_t*> pendingTemporary{nullptr};
+// A path the removal has done with, freed by the next save: a handler may
+// not free it itself.
+std::atomic<wchar_t*> removedTemporary{nullptr};
 
 class Win32File : public OpenTextFile {
  public:
@@ -122,6 +125,7 @@ class Win32TextFiles : public TextFiles {
     // Whoever takes a path out of the slot owns it: the control handler that
     // took it leaves it be, so nothing here is freed under its feet.
     delete[] pendingTemporary.exchange(fresh);
+    delete[] removedTemporary.exchange(nullptr);
   }
 
   Text FullPath(const Text& path) override {
@@ -194,8 +198,11 @@ TextFiles& SystemTextFiles() {
 
 void RemovePendingTemporaryFile() noexcept {
   // Deleted while the save still holds it open (it shares deletion), gone
-  // once the process ends; left allocated, as the process is ending.
-  if (const wchar_t* path = pendingTemporary.exchange(nullptr)) DeleteFileW(path);
+  // once the process ends.
+  if (wchar_t* path = pendingTemporary.exchange(nullptr)) {
+    DeleteFileW(path);
+    removedTemporary.exchange(path);
+  }
 }
 
 }  // namespace ostrivel
