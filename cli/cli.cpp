@@ -279,6 +279,16 @@ class CliUi : public ListingUi {
   std::optional<WalkReport> walk_;
 };
 
+// A failure whose message does not name its file gets the file and the
+// system's reason around it, as command-line tools write them:
+//   ostrivel-cli: /out/261212182444.html: Stream write error (No space left on device)
+Text FailureText(const Error& error) {
+  if (error.Path().empty()) return error.Message();
+  Text text = u"ostrivel-cli: " + error.Path() + u": " + error.Message();
+  if (!error.Reason().empty()) text += u" (" + error.Reason() + u")";
+  return text;
+}
+
 int UsageError(Console& console, const Text& problem) {
   console.Write(Stream::Err, u"ostrivel-cli: " + problem + u"\n\n" + kUsage);
   return kExitUsage;
@@ -322,6 +332,9 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
     // As find and du walk: a link is listed as what it is, never followed.
     if (options.physical) run.SetWalkOptions(WalkOptions{false});
+    // A scan can take minutes: a template that the page could not be made
+    // from stops the run before it, not after.
+    CheckTemplate(run.TemplatePath(), fs, textFiles);
     CliUi ui(options, outputFolder, title, console, clock, run);
     try {
       run.BuildListing(ui);
@@ -332,11 +345,6 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     }
     ui.EndProgress();
     ui.Warn();
-    if (run.LastOutcome() == ListingOutcome::TemplateMissing) {
-      console.Write(Stream::Err, u"Cannot find template file \"" +
-                                     textFiles.FullPath(run.TemplatePath()) + u"\".\n");
-      return kExitFailed;
-    }
     if (run.LastOutcome() != ListingOutcome::PageWritten) {
       console.Write(Stream::Err, u"No page was written.\n");
       return kExitFailed;
@@ -344,7 +352,7 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     console.Write(Stream::Out, run.PagePath() + u"\n");
     return kExitWritten;
   } catch (const Error& error) {
-    console.Write(Stream::Err, error.Message() + u"\n");
+    console.Write(Stream::Err, FailureText(error) + u"\n");
   } catch (const std::exception& error) {
     console.Write(Stream::Err, U(error.what()) + u"\n");
   }

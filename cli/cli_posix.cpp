@@ -1,6 +1,7 @@
 // ostrivel-cli on POSIX: arguments and output are bytes, taken and written as
 // UTF-8, with names that are not UTF-8 kept byte for byte.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "page/text_file.h"
 
 namespace ostrivel::cli {
 namespace {
@@ -72,10 +74,34 @@ class PosixProcess : public Process {
   }
 };
 
+// Interrupted while the page is written, the process leaves no temporary file
+// behind. The default action is restored on entry (SA_RESETHAND), and the
+// signal raised again ends the process as it would have ended.
+extern "C" void RemoveTemporaryAndEnd(int signal) {
+  RemovePendingTemporaryFile();
+  raise(signal);
+}
+
+void HandleInterruptions() {
+  struct sigaction action {};
+  action.sa_handler = RemoveTemporaryAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const int signal : signals) sigaddset(&action.sa_mask, signal);
+  for (const int signal : signals) {
+    // A signal ignored by whoever started the program (nohup) stays ignored.
+    struct sigaction previous {};
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace ostrivel::cli
 
 int main(int argc, char** argv) {
+  ostrivel::cli::HandleInterruptions();
   std::vector<ostrivel::Text> args;
   for (int i = 1; i < argc; ++i) args.push_back(ostrivel::FromUtf8Lossless(argv[i]));
   ostrivel::cli::PosixConsole console;

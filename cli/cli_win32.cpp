@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "page/text_file.h"
 
 namespace ostrivel::cli {
 namespace {
@@ -103,10 +104,18 @@ class WindowsProcess : public Process {
   }
 };
 
+// Ctrl+C, Ctrl+Break or a closed console while the page is written leave no
+// temporary file behind; the default handler then ends the process as usual.
+BOOL WINAPI RemoveTemporaryAndEnd(DWORD) {
+  RemovePendingTemporaryFile();
+  return FALSE;
+}
+
 }  // namespace
 }  // namespace ostrivel::cli
 
 int wmain(int argc, wchar_t** argv) {
+  SetConsoleCtrlHandler(ostrivel::cli::RemoveTemporaryAndEnd, TRUE);
   std::vector<ostrivel::Text> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(argv[i]));
   ostrivel::cli::WindowsConsole console;

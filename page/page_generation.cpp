@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/error.h"
 #include "page/date_time.h"
 #include "page/date_value.h"
 #include "page/text_file.h"
@@ -93,6 +94,16 @@ bool TemplateExists(FileSystem& fs, const Text& path) {
   // by someone else.
   uint32_t openError = 0;
   return fs.OpenFollowingLinks(path, openError) || openError == kErrorSharingViolation;
+}
+
+Text TemplateMissingMessage(const Text& templatePath, TextFiles& files) {
+  return u"Cannot find template file \"" + files.FullPath(templatePath) + u"\".";
+}
+
+void CheckTemplate(const Text& templatePath, FileSystem& fs, TextFiles& files) {
+  if (!TemplateExists(fs, templatePath)) throw Error(TemplateMissingMessage(templatePath, files));
+  StringList loaded;
+  LoadFromFile(loaded, templatePath, files);
 }
 
 bool GeneratePage(const Text& outputFolder, const Text& templatePath, PageContent& content,

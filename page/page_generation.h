@@ -42,6 +42,13 @@ struct PageContent {
 // links followed.
 bool TemplateExists(FileSystem& fs, const Text& path);
 
+// What a run that found no template says: the file that was looked for.
+Text TemplateMissingMessage(const Text& templatePath, TextFiles& files);
+
+// Raises, as Error, what GeneratePage would meet in the template: missing
+// (TemplateMissingMessage), or the failure to load it. Writes nothing.
+void CheckTemplate(const Text& templatePath, FileSystem& fs, TextFiles& files);
+
 // Fills the template at `templatePath` and saves the page in `outputFolder`
 // as yymmddhhnnss.html. False, with nothing read or written, when the
 // template is missing. A failure to load the template or save the page is

@@ -301,5 +301,50 @@ TEST_F(PageGenerationTest, LoadAndSaveFailuresAreRaised) {
   EXPECT_FALSE(files.files.contains(kPage));
 }
 
+// What a front end checks before a long scan: the failures GeneratePage would
+// meet at its end, the template's file named in each.
+TEST_F(PageGenerationTest, CheckTemplateRaisesWhatTheRunWouldMeet) {
+  struct Row {
+    const char* name;
+    std::function<void()> make;
+    Text message;
+    Text path;
+  };
+  const Row rows[] = {
+      {"present and readable", [&] { PutTemplate(kUtf8Mark + "x"); }, u"", u""},
+      {"missing", [&] { files.files.clear(); },
+       u"Cannot find template file \"C:\\App\\template.html\".", u""},
+      {"a folder", [&] { fs.AddDirectory(kTemplate); },
+       u"Cannot find template file \"C:\\App\\template.html\".", u""},
+      {"held by another program",
+       [&] {
+         PutTemplate(kUtf8Mark + "x");
+         files.openErrors[kTemplate] = kErrorSharingViolation;
+       },
+       u"Cannot open file \"C:\\App\\template.html\". Error 32", u""},
+      {"ill-formed UTF-8", [&] { PutTemplate(kUtf8Mark + "\xFF"); },
+       u"No mapping for the Unicode character exists in the target multi-byte code page",
+       kTemplate},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs.Remove(kTemplate);
+    files.files.clear();
+    files.openErrors.clear();
+    row.make();
+    const auto before = files.files;
+    Text message, path;
+    try {
+      CheckTemplate(kTemplate, fs, files);
+    } catch (const Error& e) {
+      message = e.Message();
+      path = e.Path();
+    }
+    EXPECT_EQ(message, row.message);
+    EXPECT_EQ(path, row.path);
+    EXPECT_EQ(files.files, before) << "nothing written";
+  }
+}
+
 }  // namespace
 }  // namespace ostrivel

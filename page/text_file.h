@@ -25,15 +25,26 @@ inline constexpr char16_t kDecodingFailureMessage[] =
 inline constexpr char16_t kWriteFailureMessage[] = u"Stream write error";
 inline constexpr char16_t kReadFailureMessage[] = u"Stream read error";
 
+// ERROR_FILE_EXISTS, also what EEXIST maps to: a new file's name is taken.
+inline constexpr uint32_t kNameTakenError = 80;
+// What a save's temporary file is called after its page, for whoever finds
+// one left behind by a process that was killed.
+inline constexpr char16_t kTemporarySuffix[] = u".ostrivel-tmp";
+
 // An open file; destroying it closes it (CloseHandle, close).
 class OpenTextFile {
  public:
   virtual ~OpenTextFile() = default;
-  // The whole file from its start to its end. False when reading fails.
-  virtual bool ReadAll(std::string& bytes) = 0;
-  // One WriteFile / write call: the number of bytes written, 0 when the call
-  // fails or writes nothing.
-  virtual size_t Write(std::string_view bytes) = 0;
+  // The whole file from its start to its end. False when reading fails, with
+  // the error code (0 when there is none).
+  virtual bool ReadAll(std::string& bytes, uint32_t& error) = 0;
+  // One WriteFile / write call: the number of bytes written; 0 when the call
+  // fails, with the error code, or writes nothing, with the code 0.
+  virtual size_t Write(std::string_view bytes, uint32_t& error) = 0;
+  // Puts what was written on the disk and closes the file (FlushFileBuffers,
+  // fsync, then close). False with the error code when either fails: a disk
+  // that fills up, or a network share that refuses, may say so only here.
+  virtual bool Finish(uint32_t& error) = 0;
 };
 
 class TextFiles {
@@ -43,11 +54,22 @@ class TextFiles {
   // CreateFileW(GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
   // FILE_ATTRIBUTE_NORMAL): null with the Windows error code when it fails.
   virtual std::unique_ptr<OpenTextFile> OpenForRead(const Text& path, uint32_t& error) = 0;
-  // CreateFileW(GENERIC_READ | GENERIC_WRITE, no sharing, CREATE_ALWAYS,
-  // FILE_ATTRIBUTE_NORMAL): null with the Windows error code when it fails.
-  virtual std::unique_ptr<OpenTextFile> Create(const Text& path, uint32_t& error) = 0;
+  // A file made new for writing, never one that exists and never through a
+  // link: CreateFileW(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+  // CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT), open(O_CREAT | O_EXCL |
+  // O_NOFOLLOW, 0666). Null with the error code when it fails,
+  // kNameTakenError when anything at all (a link too) has the name. Others
+  // may only delete it while it is open: an interruption removes it.
+  virtual std::unique_ptr<OpenTextFile> CreateNew(const Text& path, uint32_t& error) = 0;
+  // Gives the file `from` the name `to` in the same folder, replacing whatever
+  // has that name; a link there is replaced, not followed (MoveFileExW with
+  // MOVEFILE_REPLACE_EXISTING, rename). False with the error code.
+  virtual bool Replace(const Text& from, const Text& to, uint32_t& error) = 0;
   // DeleteFileW / unlink of a regular file.
   virtual bool Remove(const Text& path) = 0;
+  // The file a save is writing under its temporary name, empty when none: an
+  // interruption of the process removes it (RemovePendingTemporaryFile).
+  virtual void SetPendingTemporary(const Text& path) = 0;
   // GetFullPathNameW; the path as given when that fails.
   virtual Text FullPath(const Text& path) = 0;
   // The system's message text for an error code, as the system gives it
@@ -66,14 +88,22 @@ class TextFiles {
 // The platform's text files (back end chosen by the build).
 TextFiles& SystemTextFiles();
 
+// Removes the file a save of SystemTextFiles() is writing, if any. Safe in a
+// signal handler (POSIX) and in a console control handler (Windows).
+void RemovePendingTemporaryFile() noexcept;
+
 // Replaces the lines of `list` by the decoded content of the file and sets its
 // file encoding. Raises Error with the open, read or decoding failure; the
 // list is left as it was on failure.
 void LoadFromFile(StringList& list, const Text& path, TextFiles& files);
 
 // Writes the list text in the list's file encoding (the system code page when
-// the list was never loaded), after the encoding's mark. Raises Error with the
-// create or write failure; a file whose writing failed is removed.
+// the list was never loaded), after the encoding's mark. The bytes go to a new
+// temporary file in the same folder, which takes the name `path` only once it
+// is complete: no one ever sees a file cut short under that name, two saves
+// to one name leave one whole file, and a link at the name is replaced, not
+// followed. Raises Error with the create or write failure, naming `path`; the
+// temporary file is removed then, and what had the name keeps it.
 void SaveToFile(const StringList& list, const Text& path, TextFiles& files);
 
 // Saves as SaveToFile would a list with this file encoding whose text is the
@@ -81,6 +111,10 @@ void SaveToFile(const StringList& list, const Text& path, TextFiles& files);
 // so that a large page is never held whole, in either form.
 void SavePiecesToFile(const std::vector<TextView>& pieces, std::optional<TextEncoding> encoding,
                       const Text& path, TextFiles& files);
+
+// The temporary file a save to `path` writes first: in the same folder, named
+// "." + the file's name + "." + `token` + kTemporarySuffix.
+Text TemporaryPathFor(const Text& path, TextView token);
 
 // A system error text without its trailing characters up to U+0020 and its
 // trailing full stops.

@@ -144,5 +144,60 @@ TEST(SystemTextFiles, SavingInPiecesGivesTheBytesOfTheWholeText) {
   }
 }
 
+// The primitives of a save on a real disk: a name that is taken is never
+// opened, a file gives its name to another, and an interruption can remove
+// the file a save holds open.
+TEST(SystemTextFiles, NewFilesReplacesAndPendingTemporaries) {
+  TempFolder temp;
+  TextFiles& files = SystemTextFiles();
+  temp.Write("taken", "kept");
+  uint32_t error = 0;
+  EXPECT_EQ(files.CreateNew(temp.PathOf("taken"), error), nullptr);
+  EXPECT_EQ(error, kNameTakenError);
+  EXPECT_EQ(temp.Read("taken"), "kept");
+
+  error = 0;
+  std::unique_ptr<OpenTextFile> file = files.CreateNew(temp.PathOf("new"), error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_EQ(file->Write("fresh", error), 5u);
+  EXPECT_TRUE(file->Finish(error));
+  file.reset();
+  EXPECT_TRUE(files.Replace(temp.PathOf("new"), temp.PathOf("taken"), error)) << error;
+  EXPECT_EQ(temp.Read("taken"), "fresh");
+  EXPECT_FALSE(temp.Exists("new"));
+
+  // Removed while the save still has it open.
+  file = files.CreateNew(temp.PathOf("pending"), error);
+  ASSERT_NE(file, nullptr) << error;
+  files.SetPendingTemporary(temp.PathOf("pending"));
+  RemovePendingTemporaryFile();
+  file.reset();
+  EXPECT_FALSE(temp.Exists("pending"));
+  // Once taken, or once cleared, there is nothing left to remove.
+  temp.Write("pending", "someone else's");
+  RemovePendingTemporaryFile();
+  files.SetPendingTemporary(temp.PathOf("pending"));
+  files.SetPendingTemporary(Text());
+  RemovePendingTemporaryFile();
+  EXPECT_EQ(temp.Read("pending"), "someone else's");
+}
+
+// Saved over an older page, and after a failed save, the folder holds the
+// page alone: no temporary file is left beside it.
+TEST(SystemTextFiles, SavesLeaveNoTemporaryFile) {
+  TempFolder temp;
+  temp.Write("page.html", "older");
+  StringList list;
+  list.Add(u"new");
+  SaveToFile(list, temp.PathOf("page.html"), SystemTextFiles());
+  SaveToFile(list, temp.PathOf("page.html"), SystemTextFiles());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.Folder())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"page.html"});
+  EXPECT_EQ(temp.Read("page.html").substr(temp.Read("page.html").size() - 5), "new\r\n");
+}
+
 }  // namespace
 }  // namespace ostrivel

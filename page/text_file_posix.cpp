@@ -11,6 +11,7 @@
 #include <unicode/ucnv.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -27,6 +28,14 @@ struct ErrnoCode {
   int errnoValue;
   uint32_t code;
 };
+
+// The temporary file a save is writing, as the bytes unlink takes, built
+// before the file exists so that a signal handler needs no allocation.
+std::atomic<char*> pendingTemporary{nullptr};
+// A path the removal has done with, freed by the next save: a handler may
+// not free it itself.
+std::atomic<char*> removedTemporary{nullptr};
+static_assert(std::atomic<char*>::is_always_lock_free, "taken from a signal handler");
 
 // The first row for a code is the errno whose text stands for it.
 constexpr ErrnoCode kErrnoCodes[] = {
@@ -82,18 +91,20 @@ std::string Native(const Text& path) { return ToUtf8Lossless(path); }
 class PosixFile : public OpenTextFile {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { close(fd_); }
+  ~PosixFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
 
-  bool ReadAll(std::string& bytes) override {
+  bool ReadAll(std::string& bytes, uint32_t& error) override {
     struct stat st;
-    if (fstat(fd_, &st) != 0) return false;
+    if (fstat(fd_, &st) != 0) return Failed(error);
     const size_t size = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
     bytes.assign(size, '\0');
     size_t have = 0;
     while (have < size) {
       const ssize_t got = read(fd_, bytes.data() + have, size - have);
       if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return false;
+      if (got < 0) return Failed(error);
       if (got == 0) break;
       have += static_cast<size_t>(got);
     }
@@ -104,7 +115,7 @@ class PosixFile : public OpenTextFile {
       for (;;) {
         const ssize_t got = read(fd_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
+        if (got < 0) return Failed(error);
         if (got == 0) break;
         bytes.append(chunk, static_cast<size_t>(got));
       }
@@ -112,15 +123,39 @@ class PosixFile : public OpenTextFile {
     return true;
   }
 
-  size_t Write(std::string_view bytes) override {
+  size_t Write(std::string_view bytes, uint32_t& error) override {
     for (;;) {
       const ssize_t put = write(fd_, bytes.data(), bytes.size());
       if (put < 0 && errno == EINTR) continue;
-      return put < 0 ? 0 : static_cast<size_t>(put);
+      if (put < 0) {
+        Failed(error);
+        return 0;
+      }
+      return static_cast<size_t>(put);
     }
   }
 
+  bool Finish(uint32_t& error) override {
+    bool ok = true;
+    while (fsync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      // A file system that cannot sync at all (some FUSE ones) lost nothing.
+      if (errno != EINVAL && errno != ENOTSUP) ok = Failed(error);
+      break;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    // A failed close has closed the descriptor all the same: never again.
+    if (close(fd) != 0 && errno != EINTR && ok) ok = Failed(error);
+    return ok;
+  }
+
  private:
+  static bool Failed(uint32_t& error) {
+    error = CodeFromErrno(errno);
+    return false;
+  }
+
   int fd_;
 };
 
@@ -158,13 +193,20 @@ class PosixTextFiles : public TextFiles {
     return std::make_unique<PosixFile>(fd);
   }
 
-  std::unique_ptr<OpenTextFile> Create(const Text& path, uint32_t& error) override {
-    const int fd = open(Native(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::unique_ptr<OpenTextFile> CreateNew(const Text& path, uint32_t& error) override {
+    const int fd =
+        open(Native(path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       error = CodeFromErrno(errno);
       return nullptr;
     }
     return std::make_unique<PosixFile>(fd);
+  }
+
+  bool Replace(const Text& from, const Text& to, uint32_t& error) override {
+    if (rename(Native(from).c_str(), Native(to).c_str()) == 0) return true;
+    error = CodeFromErrno(errno);
+    return false;
   }
 
   // Only a regular file: the one a failed save leaves may also be a device
@@ -173,6 +215,19 @@ class PosixTextFiles : public TextFiles {
     const std::string native = Native(path);
     struct stat st;
     return lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(native.c_str()) == 0;
+  }
+
+  void SetPendingTemporary(const Text& path) override {
+    char* fresh = nullptr;
+    if (!path.empty()) {
+      const std::string bytes = Native(path);
+      fresh = new char[bytes.size() + 1];
+      std::memcpy(fresh, bytes.c_str(), bytes.size() + 1);
+    }
+    // Whoever takes a path out of the slot owns it: a signal handler that
+    // took it leaves it be, so nothing here is freed under its feet.
+    delete[] pendingTemporary.exchange(fresh);
+    delete[] removedTemporary.exchange(nullptr);
   }
 
   Text FullPath(const Text& path) override {
@@ -326,6 +381,16 @@ Text AbsolutePath(const Text& base, const Text& path) {
 TextFiles& SystemTextFiles() {
   static PosixTextFiles files;
   return files;
+}
+
+void RemovePendingTemporaryFile() noexcept {
+  if (char* path = pendingTemporary.exchange(nullptr)) {
+    const int saved = errno;
+    unlink(path);
+    errno = saved;
+    // Not freed here: free is no call for a signal handler.
+    removedTemporary.exchange(path);
+  }
 }
 
 }  // namespace ostrivel

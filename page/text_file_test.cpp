@@ -293,9 +293,16 @@ TEST(SaveToFile, FailedWriteLeavesNoFile) {
       list.SetText(u"line one\nline two");
       list.fileEncoding = TextEncoding::Utf8;
       EXPECT_EQ(FailureOf([&] { SaveToFile(list, kPath, files); }), u"Stream write error");
-      EXPECT_FALSE(files.files.contains(kPath));
-      // Removed after it was closed (the fake, like Windows, refuses otherwise).
-      EXPECT_EQ(files.removed, std::vector<Text>{kPath});
+      // The older page is still whole; the bytes written went to a temporary
+      // file, removed after it was closed (the fake, like Windows, refuses
+      // otherwise).
+      EXPECT_EQ(files.files.contains(kPath), existed);
+      if (existed) {
+        EXPECT_EQ(files.files[kPath], "older page");
+      }
+      EXPECT_EQ(files.files.size(), existed ? 1u : 0u);
+      EXPECT_EQ(files.removed, files.created);
+      EXPECT_EQ(files.pending, u"");
       EXPECT_EQ(files.openCount, 0);
     }
   }
@@ -308,6 +315,127 @@ TEST(SaveToFile, FailedWriteLeavesNoFile) {
   SaveToFile(list, kPath, files);
   EXPECT_EQ(files.files[kPath], full);
   EXPECT_TRUE(files.removed.empty());
+}
+
+TEST(SaveToFile, WritesATemporaryFileThenGivesItTheName) {
+  FakeTextFiles files;
+  files.files[kPath] = "an older page";
+  StringList list;
+  list.Add(u"new");
+  list.fileEncoding = TextEncoding::Utf8;
+  SaveToFile(list, kPath, files);
+  ASSERT_EQ(files.created.size(), 1u);
+  const std::string temporary = Utf8(files.created[0]);
+  EXPECT_TRUE(temporary.starts_with("C:\\work\\.template.html.")) << temporary;
+  EXPECT_TRUE(temporary.ends_with(".ostrivel-tmp")) << temporary;
+  EXPECT_EQ(files.files.size(), 1u) << "the temporary file took the name";
+  EXPECT_EQ(files.files[kPath], "\xEF\xBB\xBFnew\r\n");
+  EXPECT_EQ(files.pending, u"") << "nothing left for an interruption to remove";
+
+  // Two saves pick different temporary names.
+  SaveToFile(list, kPath, files);
+  ASSERT_EQ(files.created.size(), 2u);
+  EXPECT_NE(files.created[0], files.created[1]);
+}
+
+TEST(SaveToFile, TakenTemporaryNamesAreSkipped) {
+  FakeTextFiles files;
+  files.takenNames = 5;
+  StringList list;
+  list.Add(u"x");
+  SaveToFile(list, kPath, files);
+  EXPECT_EQ(files.files.size(), 1u);
+  EXPECT_EQ(files.files[kPath], "x\r\n");
+
+  // A folder where every name is taken gives up, and says so for the page.
+  files.takenNames = 1000;
+  files.errorTexts[kNameTakenError] = u"The file exists.\r\n";
+  EXPECT_EQ(FailureOf([&] { SaveToFile(list, u"out\\page.html", files); }),
+            u"Cannot create file \"C:\\work\\out\\page.html\". The file exists");
+  EXPECT_EQ(files.pending, u"");
+}
+
+// The temporary file cannot take the page's name (a folder of that name, a
+// file held open elsewhere): the create failure for the page, no file left.
+TEST(SaveToFile, ReplaceFailureRemovesTheTemporaryFile) {
+  for (bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "over an older file" : "new");
+    FakeTextFiles files;
+    if (existed) files.files[kPath] = "older page";
+    files.createErrors[kPath] = 5;
+    files.errorTexts[5] = u"Access is denied.\r\n";
+    StringList list;
+    list.Add(u"x");
+    EXPECT_EQ(FailureOf([&] { SaveToFile(list, kPath, files); }),
+              u"Cannot create file \"C:\\work\\template.html\". Access is denied");
+    EXPECT_EQ(files.files.size(), existed ? 1u : 0u);
+    EXPECT_EQ(files.removed, files.created);
+    EXPECT_EQ(files.pending, u"");
+  }
+}
+
+// The window shows "Stream write error" alone; the file and the system's
+// reason travel with it for the command line.
+TEST(SaveToFile, WriteFailureCarriesThePageAndTheReason) {
+  struct Case {
+    const char* name;
+    std::optional<size_t> writeLimit;
+    std::optional<uint32_t> finishError;
+  };
+  const Case cases[] = {
+      {"a write fails", 3, std::nullopt},
+      {"the flush before closing fails", std::nullopt, 112},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeTextFiles files;
+    files.writeLimit = c.writeLimit;
+    files.finishError = c.finishError;
+    files.errorTexts[112] = u"There is not enough space on the disk.\r\n";
+    StringList list;
+    list.Add(u"a line longer than three bytes");
+    try {
+      SaveToFile(list, u"out\\page.html", files);
+      ADD_FAILURE() << "no failure raised";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Message(), u"Stream write error");
+      EXPECT_EQ(e.Path(), u"C:\\work\\out\\page.html");
+      EXPECT_EQ(e.Reason(), u"There is not enough space on the disk");
+    }
+    EXPECT_TRUE(files.files.empty());
+  }
+}
+
+TEST(LoadFromFile, ReadAndDecodingFailuresCarryTheFile) {
+  FakeTextFiles files;
+  files.files[kPath] = "\xEF\xBB\xBF\xFF";
+  StringList list;
+  try {
+    LoadFromFile(list, u"template.html", files);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(),
+              u"No mapping for the Unicode character exists in the target multi-byte code page");
+    EXPECT_EQ(e.Path(), kPath);
+  }
+}
+
+TEST(TemporaryPathFor, BesideTheFileInTheSameFolder) {
+  const std::pair<Text, Text> cases[] = {
+      {u"C:\\out\\181208093000.html", u"C:\\out\\.181208093000.html.T.ostrivel-tmp"},
+      {u"D:\\181208093000.html", u"D:\\.181208093000.html.T.ostrivel-tmp"},
+      {u"C:\\out/p.html", u"C:\\out/.p.html.T.ostrivel-tmp"},
+      {u"/out/a\\b/p.html", u"/out/a\\b/.p.html.T.ostrivel-tmp"},
+      // On POSIX "\\" belongs to the name: the temporary file is still in /out.
+      {u"/out/x\\y.html", u"/out/x\\.y.html.T.ostrivel-tmp"},
+      {u"C:p.html", u"C:.p.html.T.ostrivel-tmp"},
+      {u"/out/a:b.html", u"/out/a:.b.html.T.ostrivel-tmp"},
+      {u"p.html", u".p.html.T.ostrivel-tmp"},
+  };
+  for (const auto& [path, temporary] : cases) {
+    SCOPED_TRACE(Utf8(path));
+    EXPECT_EQ(TemporaryPathFor(path, u"T"), temporary);
+  }
 }
 
 TEST(TrimErrorText, RemovesTrailingBlanksAndFullStops) {

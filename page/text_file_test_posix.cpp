@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
+#include "core/error.h"
 #include "page/text_file.h"
 #include "page/text_file_posix.h"
 #include "page/text_file_test_util.h"
@@ -172,6 +174,76 @@ TEST(PosixTextFiles, FullFileSystemLeavesNoPage) {
   EXPECT_FALSE(temp.Exists("tiny/big.html"));
   EXPECT_TRUE(temp.Exists("tiny/small.html"));
   EXPECT_EQ(OpenDescriptors(), descriptors);
+
+  // Nor is the temporary file left, nor the older page touched; the failure
+  // carries the page and the system's reason.
+  try {
+    SaveToFile(big, temp.PathOf("tiny/small.html"), SystemTextFiles());
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Path(), temp.PathOf("tiny/small.html"));
+    EXPECT_EQ(e.Reason(), u"No space left on device");
+  }
+  EXPECT_TRUE(temp.Read("tiny/small.html").ends_with("fits\r\n"));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mountPoint)) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
+// A link planted at the page's name, by someone who may write in the output
+// folder, is replaced by the page: its target is never written.
+TEST(PosixTextFiles, LinkAtThePageNameIsReplacedNotFollowed) {
+  TempFolder temp;
+  temp.Write("victim", "precious");
+  ASSERT_EQ(chmod((temp.Folder() / "victim").c_str(), 0600), 0);
+  ASSERT_EQ(symlink((temp.Folder() / "victim").c_str(), (temp.Folder() / "page.html").c_str()), 0);
+  ASSERT_EQ(symlink((temp.Folder() / "nowhere").c_str(), (temp.Folder() / "dangling.html").c_str()),
+            0);
+  StringList list;
+  list.Add(u"page");
+  SaveToFile(list, temp.PathOf("page.html"), SystemTextFiles());
+  SaveToFile(list, temp.PathOf("dangling.html"), SystemTextFiles());
+  EXPECT_EQ(temp.Read("victim"), "precious");
+  EXPECT_FALSE(temp.Exists("nowhere"));
+  for (const char* name : {"page.html", "dangling.html"}) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(lstat((temp.Folder() / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(temp.Read(name).ends_with("page\r\n"));
+  }
+}
+
+// Nor does a new file go through a link at its name, dangling or not.
+TEST(PosixTextFiles, NewFileRefusesALinkAtItsName) {
+  TempFolder temp;
+  temp.Write("victim", "precious");
+  ASSERT_EQ(symlink((temp.Folder() / "victim").c_str(), (temp.Folder() / "link").c_str()), 0);
+  ASSERT_EQ(symlink((temp.Folder() / "nowhere").c_str(), (temp.Folder() / "dangling").c_str()), 0);
+  for (const char* name : {"link", "dangling"}) {
+    SCOPED_TRACE(name);
+    uint32_t error = 0;
+    EXPECT_EQ(SystemTextFiles().CreateNew(temp.PathOf(name), error), nullptr);
+    EXPECT_EQ(error, kNameTakenError);
+  }
+  EXPECT_EQ(temp.Read("victim"), "precious");
+  EXPECT_FALSE(temp.Exists("nowhere"));
+}
+
+// A page is a file like any the user makes: its mode is what the umask leaves
+// of read and write for all.
+TEST(PosixTextFiles, PageModeFollowsTheUmask) {
+  TempFolder temp;
+  const mode_t old = umask(027);
+  StringList list;
+  list.Add(u"x");
+  SaveToFile(list, temp.PathOf("page.html"), SystemTextFiles());
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat((temp.Folder() / "page.html").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the save ask for, the ANSI code page, FormatMessageW for error texts.
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <string>
 
@@ -13,14 +14,23 @@ namespace {
 
 const wchar_t* Wide(const Text& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+// The temporary file a save is writing, built before the file exists so that
+// the console control handler, on a thread of its own, needs no allocation.
+std::atomic<wchar_t*> pendingTemporary{nullptr};
+// A path the removal has done with, freed by the next save: a handler may
+// not free it itself.
+std::atomic<wchar_t*> removedTemporary{nullptr};
+
 class Win32File : public OpenTextFile {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override { CloseHandle(handle_); }
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
 
-  bool ReadAll(std::string& bytes) override {
+  bool ReadAll(std::string& bytes, uint32_t& error) override {
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(handle_, &size)) return false;
+    if (!GetFileSizeEx(handle_, &size)) return Failed(error);
     bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     // One ReadFile takes a regular file whole; only one beyond 4 GB needs
     // more than one.
@@ -28,7 +38,7 @@ class Win32File : public OpenTextFile {
     while (have < bytes.size()) {
       const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - have, 0x7FFFFFFF));
       DWORD got = 0;
-      if (!ReadFile(handle_, bytes.data() + have, want, &got, nullptr)) return false;
+      if (!ReadFile(handle_, bytes.data() + have, want, &got, nullptr)) return Failed(error);
       if (got == 0) break;
       have += got;
     }
@@ -36,14 +46,30 @@ class Win32File : public OpenTextFile {
     return true;
   }
 
-  size_t Write(std::string_view bytes) override {
+  size_t Write(std::string_view bytes, uint32_t& error) override {
     const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size(), 0x7FFFFFFF));
     DWORD written = 0;
-    if (!WriteFile(handle_, bytes.data(), want, &written, nullptr)) return 0;
+    if (!WriteFile(handle_, bytes.data(), want, &written, nullptr)) {
+      Failed(error);
+      return 0;
+    }
     return written;
   }
 
+  bool Finish(uint32_t& error) override {
+    bool ok = FlushFileBuffers(handle_) || Failed(error);
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle) && ok) ok = Failed(error);
+    return ok;
+  }
+
  private:
+  static bool Failed(uint32_t& error) {
+    error = GetLastError();
+    return false;
+  }
+
   HANDLE handle_;
 };
 
@@ -53,11 +79,54 @@ class Win32TextFiles : public TextFiles {
     return Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, error);
   }
 
-  std::unique_ptr<OpenTextFile> Create(const Text& path, uint32_t& error) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, error);
+  std::unique_ptr<OpenTextFile> CreateNew(const Text& path, uint32_t& error) override {
+    // Without following a reparse point at the name: a link planted there
+    // makes the name taken.
+    const HANDLE handle =
+        CreateFileW(Wide(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error == ERROR_ALREADY_EXISTS) error = kNameTakenError;
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(handle);
+  }
+
+  bool Replace(const Text& from, const Text& to, uint32_t& error) override {
+    // Windows refuses to replace a file that is open, with access denied.
+    // Opened the way a save opens a file, a file that others hold open says
+    // so with a sharing violation instead; a folder or a read-only file of
+    // that name with access denied, as before.
+    const HANDLE held =
+        CreateFileW(Wide(to), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (held != INVALID_HANDLE_VALUE) {
+      CloseHandle(held);
+    } else if (const DWORD probe = GetLastError();
+               probe != ERROR_FILE_NOT_FOUND && probe != ERROR_PATH_NOT_FOUND) {
+      error = probe;
+      return false;
+    }
+    if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING)) return true;
+    error = GetLastError();
+    return false;
   }
 
   bool Remove(const Text& path) override { return DeleteFileW(Wide(path)) != 0; }
+
+  void SetPendingTemporary(const Text& path) override {
+    wchar_t* fresh = nullptr;
+    if (!path.empty()) {
+      fresh = new wchar_t[path.size() + 1];
+      std::copy(path.begin(), path.end(), fresh);
+      fresh[path.size()] = L'\0';
+    }
+    // Whoever takes a path out of the slot owns it: the control handler that
+    // took it leaves it be, so nothing here is freed under its feet.
+    delete[] pendingTemporary.exchange(fresh);
+    delete[] removedTemporary.exchange(nullptr);
+  }
 
   Text FullPath(const Text& path) override {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -125,6 +194,15 @@ class Win32TextFiles : public TextFiles {
 TextFiles& SystemTextFiles() {
   static Win32TextFiles files;
   return files;
+}
+
+void RemovePendingTemporaryFile() noexcept {
+  // Deleted while the save still holds it open (it shares deletion), gone
+  // once the process ends.
+  if (wchar_t* path = pendingTemporary.exchange(nullptr)) {
+    DeleteFileW(path);
+    removedTemporary.exchange(path);
+  }
 }
 
 }  // namespace ostrivel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/error.h"
 #include "page/page_generation.h"
 #include "scan/catalogue.h"
 #include "scan/file_queries.h"
@@ -216,8 +217,13 @@ void ListingRun::BuildListing(ListingUi& ui) {
                       FileCount,  TotalSize, [&ui] { return ui.TitleText(); }};
   const PageServices pageServices{services_.fs, services_.textFiles, clock, services_.regional};
   Text pagePath;
-  const bool written = GeneratePage(outputFolder, TemplatePath(), content, pageServices, &pagePath);
-  outcome_ = written ? ListingOutcome::PageWritten : ListingOutcome::TemplateMissing;
+  if (!GeneratePage(outputFolder, TemplatePath(), content, pageServices, &pagePath)) {
+    // A run that wrote no page must not end as if it had: it ends in the
+    // failure box, which says what was missing.
+    outcome_ = ListingOutcome::TemplateMissing;
+    throw Error(TemplateMissingMessage(TemplatePath(), services_.textFiles));
+  }
+  outcome_ = ListingOutcome::PageWritten;
   pagePath_ = std::move(pagePath);
 
   const uint32_t seconds = elapsed() / 1000;

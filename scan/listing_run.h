@@ -41,8 +41,9 @@ struct ListingServices {
   const RecordHelper* helper = nullptr;
 };
 
-// How the last run that was not refused ended. A failure of the page itself
-// leaves BuildListing as Error, with the outcome PageFailed.
+// How the last run that was not refused ended. A missing template, or a
+// failure of the page itself, leaves BuildListing as Error, with the outcome
+// TemplateMissing or PageFailed.
 enum class ListingOutcome { NotRun, Cancelled, TemplateMissing, PageFailed, PageWritten };
 
 inline constexpr char16_t kOutputPrompt[] = u"请选择快照文件保存的路径";

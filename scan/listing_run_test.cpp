@@ -264,13 +264,21 @@ TEST_F(ListingRunTest, FoldersTooDeepToSearch) {
   EXPECT_GE(ui.walks[0].firstTooDeep[0].size(), 258u);
 }
 
-TEST_F(ListingRunTest, MissingTemplateStillEndsWithTheMessage) {
+// A run that wrote no page does not end with the completion message: it ends
+// with a failure that names the template looked for.
+TEST_F(ListingRunTest, MissingTemplateEndsTheRunWithAFailure) {
   fs.Remove(kAppDir + u"template.html");
-  run->BuildListing(ui);
+  try {
+    run->BuildListing(ui);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Message(), u"Cannot find template file \"C:\\App\\template.html\".");
+  }
   EXPECT_EQ(run->LastOutcome(), ListingOutcome::TemplateMissing);
   EXPECT_TRUE(run->PagePath().empty());
   EXPECT_FALSE(files.files.contains(kPage));
-  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_TRUE(ui.messages.empty()) << "no completion message";
+  EXPECT_FALSE(run->InProgress());
   EXPECT_EQ(run->RecordLines.Count(), 3);
 }
 

@@ -14,21 +14,28 @@ class FakeOpenFile : public OpenTextFile {
     if (--owner_.open_[path_] == 0) owner_.open_.erase(path_);
   }
 
-  bool ReadAll(std::string& bytes) override {
+  bool ReadAll(std::string& bytes, uint32_t&) override {
     if (owner_.failRead) return false;
     bytes = owner_.files[path_];
     return true;
   }
 
-  size_t Write(std::string_view bytes) override {
+  size_t Write(std::string_view bytes, uint32_t& error) override {
     ++owner_.writeCalls;
     if (!writable_) return 0;
     size_t take = std::min(bytes.size(), owner_.writeChunk);
     if (owner_.writeLimit)
       take = std::min(take, *owner_.writeLimit - std::min(*owner_.writeLimit, written_));
+    if (take == 0) error = owner_.writeError;
     owner_.files[path_].append(bytes.substr(0, take));
     written_ += take;
     return take;
+  }
+
+  bool Finish(uint32_t& error) override {
+    if (!owner_.finishError) return true;
+    error = *owner_.finishError;
+    return false;
   }
 
  private:
@@ -51,14 +58,41 @@ std::unique_ptr<OpenTextFile> FakeTextFiles::OpenForRead(const Text& path, uint3
   return std::make_unique<FakeOpenFile>(*this, full, false);
 }
 
-std::unique_ptr<OpenTextFile> FakeTextFiles::Create(const Text& path, uint32_t& error) {
+std::unique_ptr<OpenTextFile> FakeTextFiles::CreateNew(const Text& path, uint32_t& error) {
   const Text full = FullPath(path);
   if (auto it = createErrors.find(full); it != createErrors.end()) {
     error = it->second;
     return nullptr;
   }
-  files[full].clear();  // CREATE_ALWAYS truncates
+  if (files.contains(full) || takenNames > 0) {
+    if (takenNames > 0) --takenNames;
+    error = kNameTakenError;
+    return nullptr;
+  }
+  files[full];
+  created.push_back(full);
   return std::make_unique<FakeOpenFile>(*this, full, true);
+}
+
+bool FakeTextFiles::Replace(const Text& from, const Text& to, uint32_t& error) {
+  const Text source = FullPath(from), target = FullPath(to);
+  if (auto it = createErrors.find(target); it != createErrors.end()) {
+    error = it->second;
+    return false;
+  }
+  if (open_.contains(source) || open_.contains(target)) {
+    error = 32;  // ERROR_SHARING_VIOLATION
+    return false;
+  }
+  auto it = files.find(source);
+  if (it == files.end()) {
+    error = 2;  // ERROR_FILE_NOT_FOUND
+    return false;
+  }
+  std::string bytes = std::move(it->second);
+  files.erase(it);
+  files[target] = std::move(bytes);
+  return true;
 }
 
 bool FakeTextFiles::Remove(const Text& path) {

@@ -1,8 +1,8 @@
 #pragma once
 // In-memory text files for tests: files are byte strings by path, and any
 // primitive can be made to fail on demand (open, create, read, a write after
-// so many bytes, short writes). Like Windows, a file cannot be removed while
-// it is open.
+// so many bytes, short writes, the final flush). Like Windows, a file cannot
+// be removed, nor replaced by another, while it is open.
 
 #include <cstdint>
 #include <map>
@@ -23,20 +23,29 @@ class FakeTextFiles : public TextFiles {
   uint32_t codePage = kFakeLatin1;   // what SystemCodePage reports
   Text currentFolder = u"C:\\work";  // relative paths are full below it
 
-  std::map<Text, uint32_t> openErrors;    // OpenForRead of the path fails with this code
-  std::map<Text, uint32_t> createErrors;  // Create of the path fails with this code
+  std::map<Text, uint32_t> openErrors;  // OpenForRead of the path fails with this code
+  // Making a file of the path fails with this code: creating it, or giving
+  // another file its name.
+  std::map<Text, uint32_t> createErrors;
   bool failRead = false;
   std::optional<size_t> writeLimit;     // bytes a created file takes before writes fail
+  int takenNames = 0;                   // the next so many new files find their name taken
+  uint32_t writeError = 112;            // ERROR_DISK_FULL, once the limit is reached
+  std::optional<uint32_t> finishError;  // the flush before closing fails with this code
   size_t writeChunk = SIZE_MAX;         // most bytes one write call takes
   std::map<uint32_t, Text> errorTexts;  // raw texts; otherwise "Error <code>.\r\n"
 
   int openCount = 0;  // files open right now
   int writeCalls = 0;
   std::vector<Text> removed;  // successful removals, in order
+  std::vector<Text> created;  // files made new, in order
+  Text pending;               // the temporary file a save said it is writing
 
   std::unique_ptr<OpenTextFile> OpenForRead(const Text& path, uint32_t& error) override;
-  std::unique_ptr<OpenTextFile> Create(const Text& path, uint32_t& error) override;
+  std::unique_ptr<OpenTextFile> CreateNew(const Text& path, uint32_t& error) override;
+  bool Replace(const Text& from, const Text& to, uint32_t& error) override;
   bool Remove(const Text& path) override;
+  void SetPendingTemporary(const Text& path) override { pending = path; }
   Text FullPath(const Text& path) override;
   Text ErrorText(uint32_t code) override;
   uint32_t SystemCodePage() override { return codePage; }

@@ -302,6 +302,48 @@ TEST_F(ProgramTest, AFailingRunShowsTheFailureBoxAndTheProgramGoesOn) {
   EXPECT_EQ(ExitCode(), 0);
 }
 
+// Without template.html beside it the program wrote no page: it must not
+// report the run's time as if it had. The failure box names the file.
+TEST_F(ProgramTest, WithoutTheTemplateTheRunEndsInTheFailureBox) {
+  ASSERT_TRUE(DeleteFileW(W(folder_ + U("\\template.html"))));
+  const ProgramWindows w = Start();
+  ASSERT_TRUE(w.form);
+  SendMessageW(Control(w.form, kIdEdtDir), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(W(source_)));
+  PostMessageW(Control(w.form, kIdBtnSave), BM_CLICK, 0, 0);
+  HWND chooser = WaitForDialog();
+  ASSERT_TRUE(chooser);
+  PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+  HWND box = WaitFor(
+      [&] {
+        HWND d = WaitForDialog(100ms);
+        return d && d != chooser && IsWindowVisible(d) ? d : nullptr;
+      },
+      60s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(RemoteText(box), U("Ostrivel")) << "the failure box, not the completion message";
+  bool messageShown = false, icon = false;
+  for (HWND child : Descendants(box)) {
+    if (ClassName(child) != U("Static")) continue;
+    // An icon, which the completion message has not; Wine's icon handles are
+    // the process's own, so which icon it is cannot be compared from here.
+    if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      icon |= SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    }
+    messageShown |=
+        RemoteText(child) == U("Cannot find template file \"") + folder_ + U("\\template.html\".");
+  }
+  EXPECT_TRUE(messageShown);
+  EXPECT_TRUE(icon);
+  for (const Text& text : StaticTexts(box)) {
+    EXPECT_FALSE(std::regex_search(Utf8(text), std::regex("总耗时"))) << Utf8(text);
+  }
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(w.form) ? w.form : nullptr; }, 10s));
+  EXPECT_TRUE(Pages().empty()) << "no page";
+  PostMessageW(w.form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ExitCode(), 0);
+}
+
 TEST_F(ProgramTest, OpensMaximisedOrMinimisedAsItWasStarted) {
   struct Row {
     WORD command;

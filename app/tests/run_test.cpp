@@ -346,5 +346,19 @@ TEST_F(RunTest, ALargeTreeMovesTheBarByThousandths) {
   EXPECT_EQ(values.size(), 1001u) << "each thousandth once, not each folder";
 }
 
+// With no template beside the program the run wrote nothing: it says so in
+// the failure box, naming the file, instead of reporting its time.
+TEST_F(RunTest, AMissingTemplateIsBoxedInsteadOfTheCompletionMessage) {
+  fs.Remove(templatePath);
+  dialogs.answers.push_back({true, U("D:\\Out")});
+  Click(form->btnSave());
+  ASSERT_EQ(errorBoxes.size(), 1u);
+  EXPECT_EQ(errorBoxes[0].text, U("Cannot find template file \"") + templatePath + U("\"."));
+  EXPECT_EQ(errorBoxes[0].caption, U("Ostrivel"));
+  EXPECT_TRUE(dialogs.messageBoxes.empty()) << "no completion message";
+  EXPECT_EQ(Page(), nullptr);
+  EXPECT_FALSE(form->Run()->InProgress());
+}
+
 }  // namespace
 }  // namespace ostrivel::testing
