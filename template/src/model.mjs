@@ -94,6 +94,12 @@ export function fileTime(m, f) {
   return text.slice(text.lastIndexOf('*', e - 1) + 1, e);
 }
 
+// The file's size as the digits its record writes.
+export function fileSizeDigits(m, f) {
+  const text = m.pieces[m.filePiece[f]], t = text.lastIndexOf('*', m.entryStop[f] - 1);
+  return text.slice(m.nameEnd[f] + 1, t);
+}
+
 export function itemName(m, code) { return code < 0 ? m.dirName[~code] : fileName(m, code); }
 export function itemSize(m, code) { return code < 0 ? m.totSize[~code] : m.fileSize[code]; }
 export function itemTime(m, code) { return code < 0 ? m.dirTime[~code] : fileTime(m, code); }

@@ -141,7 +141,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
   let nameStart = new Int32Array(cap), nameEnd = new Int32Array(cap), entryStop = new Int32Array(cap);
   let filePiece = new Int32Array(cap), fileSize = new Float64Array(cap);
   const dirPath = [], dirTime = [], dirOwn = [], fileStart = [], links = [];
-  let nf = 0, nd = 0;
+  let nf = 0, nd = 0, sumsFixed = 0;
   // Records that run over line breaks are read from the block in one piece.
   const whole = root !== null && root.indexOf('\n') >= 0;
   pieces = whole ? [pieces.join('')] : pieces.slice();
@@ -218,6 +218,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
       let own = 0;
       if (c >= s && allDigits(text, c + 1, e, false)) { own = readNumber(text, c + 1, e); e = c; }
       dirOwn.push(own);
+      let filesSum = 0;
       // Entries: the directory's first, then its files, between quotes.
       if (text.charCodeAt(s) === QUOTE) s++;
       if (e > s && text.charCodeAt(e - 1) === QUOTE) e--;
@@ -261,9 +262,13 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
           entryStop[nf] = stop;
           fileSize[nf] = size;
           nf++;
+          filesSum += size;
         }
         s = stop + 3;
       }
+      // A sum below what the files hold (one that overflowed, or a damaged
+      // record) would give shares above the whole.
+      if (own < filesSum) { dirOwn[d] = filesSum; sumsFixed++; }
     }
   }
   fileStart.push(nf);
@@ -271,7 +276,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
     rest: rest, pieces: pieces, filePiece: filePiece.subarray(0, nf), nd: nd, nf: nf, dirPath: dirPath, dirTime: dirTime, dirName: new Array(nd),
     dirOwn: Float64Array.from(dirOwn), fileStart: Int32Array.from(fileStart), parent: new Int32Array(nd).fill(-1),
     nameStart: nameStart.subarray(0, nf), nameEnd: nameEnd.subarray(0, nf), entryStop: entryStop.subarray(0, nf),
-    fileSize: fileSize.subarray(0, nf)
+    fileSize: fileSize.subarray(0, nf), sumsFixed: sumsFixed
   };
   buildTree(m, links);
   return m;

@@ -8,6 +8,7 @@ import { fileName, itemName, itemSize, itemTime, itemFolder, listingItems, relPa
 import { SearchIndex } from './search.mjs';
 import { csvText, csvFileName, download } from './export.mjs';
 import { Treemap, TM_VARS } from './treemap.mjs';
+import { exactSize, shareOf } from './exact.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 
 const LIST_ROW_HEIGHT = 30;
@@ -296,7 +297,7 @@ export function startUi(m, meta) {
       c[1].title = visibleName(folder);
       c[2].className = 'cell r num';
       c[2].textContent = fmtSize(size);
-      c[2].title = fmtBytes(size);
+      c[2].title = T.bytes(fmtInt(exactSize(m, code)), size);
       c[3].className = 'cell m num';
       c[3].textContent = time;
       c[3].title = time === '-' ? T.timeUnknown : '';
@@ -306,14 +307,15 @@ export function startUi(m, meta) {
     c[4].style.display = '';
     c[1].className = 'cell r num';
     c[1].textContent = fmtSize(size);
-    c[1].title = dir ? T.subtreeSize + ' ' + fmtBytes(size) + ' \u00b7 ' + T.ownSize + ' ' + fmtBytes(m.dirOwn[~code]) : fmtBytes(size);
+    const bytes = T.bytes(fmtInt(exactSize(m, code)), size);
+    c[1].title = dir ? T.subtreeSize + ' ' + bytes + ' \u00b7 ' + T.ownSize + ' ' + fmtBytes(m.dirOwn[~code]) : bytes;
     c[2].className = 'cell m num';
     c[2].textContent = time;
     c[2].title = time === '-' ? T.timeUnknown : '';
     c[3].className = 'cell r m num';
     c[3].textContent = dir ? fmtInt(m.totFiles[~code]) : '';
     c[3].title = dir ? T.nFiles(fmtInt(m.totFiles[~code]), m.totFiles[~code]) + ', ' + T.nFolders(fmtInt(m.totDirs[~code]), m.totDirs[~code]) : '';
-    const total = m.totSize[cur], pct = total > 0 ? size / total : 0;
+    const total = m.totSize[cur], pct = shareOf(size, total);
     const share = c[4];
     if (!share.firstChild) {
       share.className = 'cell share';
