@@ -36,7 +36,7 @@ function start() {
   const block = $('ostrivel-data');
   if (block) block.remove();
   const t0 = performance.now();
-  const data = readBlock(chunks);
+  const data = readBlock(chunks, true);
   chunks = null;
   $('loading').hidden = true;
   if (!data) return notice(T.broken, T.brokenText);

@@ -9,6 +9,7 @@ import { SearchIndex } from './search.mjs';
 import { csvText, csvFileName, download } from './export.mjs';
 import { Treemap, TM_VARS } from './treemap.mjs';
 import { exactSize, shareOf } from './exact.mjs';
+import { damageReport, showDamage, showLinkProblem, TIME_NOTE } from './damage.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 
 const LIST_ROW_HEIGHT = 30;
@@ -53,8 +54,10 @@ export function startUi(m, meta) {
   const tree = new FolderTree(m, () => cur);
   const list = new VList($('list'), LIST_ROW_HEIGHT, makeListRow, fillListRow);
   bindEvents();
-  const target = folderFromHash(m, location.hash);
-  navigate(target < 0 ? 0 : target, target < 0 && location.hash.length > 1 ? 'replace' : 'none');
+  showDamage(damageReport(m, meta));
+  const target = folderFromHash(m, location.hash), asked = location.hash;
+  navigate(target < 0 ? 0 : target, target < 0 && asked.length > 1 ? 'replace' : 'none');
+  if (target < 0 && asked.length > 1) showLinkProblem(asked);
   new ResizeObserver(function () { tree.width = tree.host.clientWidth; tree.draw(); list.draw(); syncHeader(); }).observe($('main'));
   treemap = new Treemap(m, {
     current: () => cur,
@@ -102,6 +105,7 @@ export function startUi(m, meta) {
     link.textContent = (meta.app + ' ' + meta.ver).trim();
     if (/^https?:\/\//i.test(meta.link)) link.href = meta.link; else link.removeAttribute('target');
     $('when').textContent = T.generated + ' ' + meta.date + ' ' + meta.time;
+    $('tz').textContent = TIME_NOTE;
 
     $('treehead').textContent = T.folders;
     $('tree').setAttribute('aria-label', T.tree);
@@ -128,6 +132,7 @@ export function startUi(m, meta) {
   function navigate(d, history, select) {
     cur = d;
     showingResults = false;
+    showLinkProblem(null);
     selected = select === undefined ? null : select;
     tree.reveal(d);
     tree.draw();
@@ -501,9 +506,9 @@ export function startUi(m, meta) {
       else if (e.key === 'Backspace' && (t === document.body || !t) && m.parent[cur] >= 0) { navigate(m.parent[cur], 'push'); e.preventDefault(); }
     });
     window.addEventListener('hashchange', function () {
-      let d = folderFromHash(m, location.hash);
-      if (d < 0) d = 0;
-      if (d !== cur || showingResults) navigate(d, 'none');
+      const d = folderFromHash(m, location.hash);
+      if (d < 0 && location.hash.length > 1) { navigate(0, 'none'); showLinkProblem(location.hash); return; }
+      if (Math.max(d, 0) !== cur || showingResults) navigate(Math.max(d, 0), 'none');
     });
 
     // The divider between the tree and the listing.

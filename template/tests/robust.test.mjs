@@ -2,8 +2,16 @@
 // beyond what a number holds exactly, cut or inconsistent blocks, stale links.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { makePage, tempDir, launch, openPage, rowTexts } from './support.mjs';
+import { accessSync, constants, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { makePage, tempDir, launch, openPage, rowTexts, recordBlock, templatePath } from './support.mjs';
+import { richTree, ROOT } from './fixtures.mjs';
+
+const cli = process.env.OSTRIVEL_CLI;
+let cliSkip = 'ostrivel-cli is not part of this build';
+try { accessSync(cli || '', constants.X_OK); cliSkip = false; } catch { /* not built */ }
 
 let browser, tmp;
 before(async () => {
@@ -73,4 +81,78 @@ test('sizes beyond 2^53 keep their digits in the CSV and never give a share abov
   const tip = await page.locator('#list .vrow:visible', { hasText: 'big.bin' }).locator('.cell').nth(1).getAttribute('title');
   assert.equal(tip, '9,223,372,036,854,775,807 字节');
   assert.deepEqual(problems, []);
+});
+
+test('a damaged page says what was expected and what was read, and shows what it could read', async (t) => {
+  const { lines, numFiles, numDirs, totSize } = recordBlock(ROOT, richTree());
+  const counts = { numFiles, numDirs, totSize };
+  const damage = (page) => page.locator('#damage').innerText();
+  // Sound: no word of damage.
+  const sound = await open(t, { lines, ...counts });
+  assert.equal(await sound.page.locator('#damage').isHidden(), true);
+  // Cut in the middle of a record: the rest of the block and the title are gone.
+  const url = makePage(tmp.dir, null, { fileName: 'cut.html', lines, ...counts });
+  const file = fileURLToPath(url), whole = readFileSync(file, 'utf8');
+  writeFileSync(file, whole.slice(0, whole.indexOf('D.p(["C:/Data/Photos 2018') + 30));
+  const cut = await openPage(browser, url);
+  t.after(() => cut.close());
+  const said = await damage(cut.page);
+  assert.match(said, /已损坏/);
+  assert.match(said, /页面头部写明 18 个文件、21 个文件夹，实际读到 15 个文件、18 个文件夹。/);
+  assert.match(said, /数据在中途结束/);
+  assert.deepEqual((await rowTexts(cut.page, 'tree')).slice(0, 3), ['C:/Data', '10', '9']);
+  assert.deepEqual(cut.problems, []);
+  // An index out of range, here -3 and 99: the folder it should have named is placed by its path.
+  const badIndex = lines.map((l, i) => (i === 0 ? l.replace(/,"([\d*]+)"\]\)$/, (all, list) => `,"${list.replace(/^1\*2/, '-3*99')}"])`) : l));
+  assert.notEqual(badIndex[0], lines[0]);
+  const bad = await open(t, { lines: badIndex, ...counts });
+  assert.match(await damage(bad.page), /2 个子文件夹序号超出范围/);
+  assert.deepEqual((await rowTexts(bad.page, 'tree')).slice(0, 3), ['C:/Data', '10', '9']);
+  assert.equal(await bad.page.locator('#list .vrow:visible', { hasText: 'readme.md' }).locator('.cell').nth(2).innerText(), '2018/11/30 17:45:10');
+  // The root's own record removed: the first record is a folder below it.
+  const noRoot = await open(t, { lines: lines.slice(1), ...counts }, { locale: 'en-US' });
+  const text = await damage(noRoot.page);
+  assert.match(text, /The header says 18 files in 21 folders; 9 files in 20 folders could be read\./);
+  assert.match(text, /The root folder’s own record is missing: expected “C:\/Data”, the first record is “C:\/Data\/10”\./);
+  assert.deepEqual(noRoot.problems, []);
+});
+
+test('a link to a folder that is not there, or not a valid link, says so and shows the root', async (t) => {
+  const { lines, numFiles, numDirs, totSize } = recordBlock(ROOT, richTree());
+  const values = { lines, numFiles, numDirs, totSize };
+  for (const [hash, said] of [
+    ['#/nope/x', '此快照中没有链接“#/nope/x”所指的文件夹，现显示根文件夹。'],
+    ['#/Music/%E7%9B%B8', '此快照中没有链接“#/Music/相”所指的文件夹，现显示根文件夹。'],
+    ['#/%E0%A4%A', '链接“#/%E0%A4%A”不是有效的文件夹地址，现显示根文件夹。'],
+  ]) {
+    const { page, problems } = await open(t, values, {}, hash);
+    assert.equal(await page.locator('#linknote').innerText(), said, hash);
+    assert.equal(await page.locator('#crumbs .here').innerText(), 'C:/Data');
+    // Opening a folder clears the message; following a stale link again shows it.
+    await page.locator('#tree .vrow:visible', { hasText: 'Music' }).click();
+    assert.equal(await page.locator('#linknote').isHidden(), true);
+    await page.evaluate((h) => { location.hash = h; }, hash);
+    await page.waitForFunction(() => !document.querySelector('#linknote').hidden);
+    assert.equal(await page.locator('#crumbs .here').innerText(), 'C:/Data');
+    assert.deepEqual(problems, []);
+  }
+  const { page } = await open(t, values, { locale: 'en-US' });
+  assert.equal(await page.locator('#tz').innerText(), 'All times are local to the machine that made the snapshot');
+});
+
+test('pages that ostrivel-cli makes are not taken for damaged', { skip: cliSkip }, async (t) => {
+  const src = join(tmp.dir, 'disk tree');
+  mkdirSync(join(src, 'a', 'b', 'c'), { recursive: true });
+  mkdirSync(join(src, 'empty'));
+  writeFileSync(join(src, 'top.txt'), 'x'.repeat(10));
+  writeFileSync(join(src, 'a', 'b', 'in b.txt'), 'y');
+  writeFileSync(join(src, '=formula.txt'), 'z');
+  const out = join(tmp.dir, 'cli-out');
+  mkdirSync(out);
+  const path = execFileSync(cli, ['-q', '--template', templatePath, '-t', 'T', src, out], { encoding: 'utf8' }).trim();
+  const p = await openPage(browser, pathToFileURL(path).href);
+  t.after(() => p.close());
+  assert.equal(await p.page.locator('#damage').isHidden(), true, await p.page.locator('#damage').innerText());
+  assert.deepEqual(await rowTexts(p.page, 'tree'), [src, 'a', 'empty']);
+  assert.deepEqual(p.problems, []);
 });
