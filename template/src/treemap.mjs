@@ -82,7 +82,9 @@ export class Treemap {
     }
     this.canvas.addEventListener('mousemove', (e) => { this.hoverAt(e.offsetX, e.offsetY); });
     this.canvas.addEventListener('mouseleave', () => { this.hoverAt(-1, -1); });
-    this.canvas.addEventListener('click', (e) => { this.click(e.offsetX, e.offsetY); });
+    // The second click of a double click would land on the map of the folder
+    // the first one opened.
+    this.canvas.addEventListener('click', (e) => { if (e.detail <= 1) this.click(e.offsetX, e.offsetY); });
   }
   colorsNow() {
     if (this.colors) return this.colors;

@@ -388,9 +388,11 @@ export function startUi(m, meta) {
 
   function bindEvents() {
     const treeHost = $('tree'), listHost = $('list');
+    let treePressed = -1;
     treeHost.addEventListener('click', function (e) {
       const i = tree.rowOf(e.target);
-      if (i < 0) return;
+      if (i < 0 || e.detail > 1) return;
+      treePressed = tree.folderAt(i);
       const d = tree.folderAt(i);
       if (e.target.closest('.tw')) { tree.toggle(d); return; }
       tree.active = i;
@@ -398,7 +400,8 @@ export function startUi(m, meta) {
     });
     treeHost.addEventListener('dblclick', function (e) {
       const i = tree.rowOf(e.target);
-      if (i >= 0 && !e.target.closest('.tw')) tree.toggle(tree.folderAt(i));
+      if (i >= 0 && !e.target.closest('.tw') && tree.folderAt(i) === treePressed) tree.toggle(tree.folderAt(i));
+      treePressed = -1;
     });
     treeHost.addEventListener('keydown', function (e) {
       if (e.altKey || e.ctrlKey || e.metaKey) return;
@@ -441,8 +444,14 @@ export function startUi(m, meta) {
       e.preventDefault();
     });
 
+    // A double click is two clicks and a dblclick: the first click may open a
+    // folder, and the rest then lands on whatever row of the new listing is
+    // under the pointer. Only the item of the first click counts.
+    let pressed = null;
     listHost.addEventListener('click', function (e) {
       const i = list.rowOf(e.target);
+      if (e.detail > 1) return;
+      pressed = i < 0 ? null : { code: curItems[i], items: curItems };
       if (i < 0) return;
       list.active = i;
       selected = curItems[i];
@@ -451,8 +460,10 @@ export function startUi(m, meta) {
       list.draw();
     });
     listHost.addEventListener('dblclick', function (e) {
-      const i = list.rowOf(e.target);
-      if (i >= 0 && curItems[i] < 0 && !showingResults) openItem(curItems[i]);
+      const i = list.rowOf(e.target), first = pressed;
+      pressed = null;
+      if (i < 0 || !first || first.items !== curItems || first.code !== curItems[i]) return;
+      if (curItems[i] < 0 && !showingResults) openItem(curItems[i]);
     });
     listHost.addEventListener('keydown', function (e) {
       if (e.altKey || e.ctrlKey || e.metaKey) return;
