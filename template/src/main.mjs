@@ -23,7 +23,8 @@ const drainer = window.MutationObserver ? new MutationObserver(drain) : null;
 if (drainer) drainer.observe(document.documentElement, { childList: true, subtree: true, characterData: true });
 
 function notice(title, text) {
-  const box = el('div', 'notice');
+  const box = el('main', 'notice');
+  box.appendChild(el('h1', 'brand', 'Ostrivel'));
   box.appendChild(el('h2', '', title));
   box.appendChild(el('p', '', text));
   document.body.appendChild(box);

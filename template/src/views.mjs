@@ -10,6 +10,7 @@ import { csvText, csvFileName, download } from './export.mjs';
 import { Treemap, TM_VARS } from './treemap.mjs';
 import { exactSize, shareOf } from './exact.mjs';
 import { damageReport, showDamage, showLinkProblem, TIME_NOTE } from './damage.mjs';
+import { A } from './a11y.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 
 const LIST_ROW_HEIGHT = 30;
@@ -71,6 +72,7 @@ export function startUi(m, meta) {
   });
   $('tmtoggle').addEventListener('click', function () {
     $('tmpanel').classList.toggle('closed');
+    $('tmtoggle').setAttribute('aria-expanded', $('tmpanel').classList.contains('closed') ? 'false' : 'true');
     list.draw();
     treemap.draw();
   });
@@ -111,10 +113,17 @@ export function startUi(m, meta) {
     $('tree').setAttribute('aria-label', T.tree);
     $('q').placeholder = T.search;
     $('q').title = T.matchHint;
+    $('q').setAttribute('aria-label', T.search);
     $('qclear').title = T.clear;
+    $('qclear').setAttribute('aria-label', T.clear);
+    $('toolbar').setAttribute('aria-label', A.toolbar);
+    $('tmlist').setAttribute('aria-label', A.tmList);
+    $('damage').setAttribute('aria-label', A.damageRegion);
     $('csvlabel').textContent = T.csv;
     $('tmtitle').textContent = T.treemap;
     $('tmtoggle').title = T.collapse;
+    $('tmtoggle').setAttribute('aria-label', T.collapse);
+    $('tmtoggle').setAttribute('aria-expanded', $('tmpanel').classList.contains('closed') ? 'false' : 'true');
     const legend = $('legend');
     TM_VARS.forEach(function (v, k) {
       const s = el('span');
@@ -186,7 +195,7 @@ export function startUi(m, meta) {
     part(T.thisFolder, T.nFiles(fmtInt(own), own) + ' \u00b7 ' + fmtSize(m.dirOwn[d]), fmtBytes(m.dirOwn[d]));
     part(T.withSub, T.nFiles(fmtInt(m.totFiles[d]), m.totFiles[d]) + ' \u00b7 ' + T.nFolders(fmtInt(m.totDirs[d]), m.totDirs[d]) +
       ' \u00b7 ' + fmtSize(m.totSize[d]), fmtBytes(m.totSize[d]));
-    part(T.modifiedAt, m.dirTime[d]);
+    part(T.modifiedAt, m.dirTime[d], TIME_NOTE);
     if (query && !showingResults) {
       const b = el('button', 'btn back', T.backToResults(fmtInt(results.length)));
       b.type = 'button';
@@ -201,6 +210,9 @@ export function startUi(m, meta) {
     showingResults = false;
     curItems = sortItems(m, listingItems(m, cur), sortKey.listing, sortDesc.listing, true, collator.compare);
     drawColumns(LISTING_COLS, 'listing');
+    $('table').dataset.view = 'listing';
+    list.host.setAttribute('aria-label', A.listing);
+    list.host.setAttribute('aria-rowcount', curItems.length + 1);
     $('table').style.setProperty('--cols', 'minmax(160px, 1fr) 92px 150px 76px 110px');
     list.setCount(curItems.length);
     list.active = -1;
@@ -222,6 +234,9 @@ export function startUi(m, meta) {
     // Unsorted, the results come folders first, each group in catalogue order.
     curItems = sortKey.results ? sortItems(m, results, sortKey.results, sortDesc.results, false, collator.compare) : results;
     drawColumns(RESULT_COLS, 'results');
+    $('table').dataset.view = 'results';
+    list.host.setAttribute('aria-label', A.results);
+    list.host.setAttribute('aria-rowcount', curItems.length + 1);
     $('table').style.setProperty('--cols', 'minmax(160px, 1.1fr) minmax(120px, 1fr) 92px 150px');
     list.setCount(curItems.length);
     list.active = curItems.length ? 0 : -1;
@@ -237,22 +252,29 @@ export function startUi(m, meta) {
     const head = $('thead');
     head.textContent = '';
     cols.forEach(function (col) {
+      const th = el('div', 'th' + (col.r ? ' r' : ''));
+      th.setAttribute('role', 'columnheader');
+      th.dataset.key = col.key;
       const b = el('button', col.r ? 'r' : '');
       b.type = 'button';
       b.dataset.key = col.key;
+      if (col.key === 'time') b.title = TIME_NOTE;
       const arrow = el('span', 'arr');
       arrow.innerHTML = SORT_ARROW; // fixed markup of our own
       const label = el('span', '', T[col.label]);
       if (col.r) { b.appendChild(arrow); b.appendChild(label); } else { b.appendChild(label); b.appendChild(arrow); }
-      if (sortKey[view] === col.key) b.setAttribute('aria-sort', sortDesc[view] ? 'descending' : 'ascending');
+      if (sortKey[view] === col.key) th.setAttribute('aria-sort', sortDesc[view] ? 'descending' : 'ascending');
       b.addEventListener('click', function () {
         const key = col.key;
         if (sortKey[view] === key) sortDesc[view] = !sortDesc[view];
         else { sortKey[view] = key; sortDesc[view] = key === 'size' || key === 'share' || key === 'files' || key === 'time'; }
         if (view === 'listing') { selected = selectedCode(); showListing(); }
         else showResults();
+        const again = $('thead').querySelector('[data-key="' + key + '"] button');
+        if (again) again.focus();
       });
-      head.appendChild(b);
+      th.appendChild(b);
+      head.appendChild(th);
     });
   }
   function selectedCode() { return list.active >= 0 && list.active < curItems.length ? curItems[list.active] : null; }
@@ -266,6 +288,7 @@ export function startUi(m, meta) {
     name.appendChild(el('span', 't'));
     r.appendChild(name);
     for (let k = 0; k < 4; k++) r.appendChild(el('div', 'cell'));
+    for (let k = 0; k < 5; k++) r.childNodes[k].setAttribute('role', 'gridcell');
     return r;
   }
   function fileHref(code) {
@@ -293,6 +316,7 @@ export function startUi(m, meta) {
     const code = curItems[i], c = r.childNodes, dir = code < 0;
     r.classList.toggle('sel', code === selected);
     r.setAttribute('aria-selected', code === selected ? 'true' : 'false');
+    r.setAttribute('aria-rowindex', i + 2);
     setName(c[0], code);
     const size = itemSize(m, code), time = itemTime(m, code);
     if (showingResults) {
@@ -414,11 +438,6 @@ export function startUi(m, meta) {
         navigate(tree.folderAt(j), 'replace');
       };
       switch (e.key) {
-        case 'Tab':
-          // Forward from the tree goes straight to the listing, as between two panes.
-          if (e.shiftKey) return;
-          listHost.focus();
-          break;
         case 'ArrowDown': go(i + 1); break;
         case 'ArrowUp': go(i - 1); break;
         case 'PageDown': go(i + page); break;
