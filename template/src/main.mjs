@@ -5,6 +5,7 @@ import { T, LANG } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
+import { setupLayout } from './layout.mjs';
 
 document.documentElement.lang = LANG;
 
@@ -43,6 +44,7 @@ function start() {
   if (!data) return notice(T.broken, T.brokenText);
   if (data.template) return notice(T.template, T.templateText);
   const t1 = performance.now();
+  setupLayout();
   const ui = startUi(data.model, data.meta);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });

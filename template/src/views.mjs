@@ -59,7 +59,9 @@ export function startUi(m, meta) {
   const target = folderFromHash(m, location.hash), asked = location.hash;
   navigate(target < 0 ? 0 : target, target < 0 && asked.length > 1 ? 'replace' : 'none');
   if (target < 0 && asked.length > 1) showLinkProblem(asked);
-  new ResizeObserver(function () { tree.width = tree.host.clientWidth; tree.draw(); list.draw(); syncHeader(); }).observe($('main'));
+  const resized = new ResizeObserver(function () { tree.width = tree.host.clientWidth; tree.draw(); list.draw(); syncHeader(); });
+  // The panes too: on a phone they take turns and come back from no size.
+  for (const id of ['main', 'tree', 'list']) resized.observe($(id));
   treemap = new Treemap(m, {
     current: () => cur,
     open: (d, select) => navigate(d, 'push', select),

@@ -48,6 +48,7 @@ const VIEWS = [
   ['empty folder', url => url + '#/Empty', {}],
   ['phone', url => url + '#/Music', { viewport: PHONE }],
   ['phone search', url => url, { viewport: PHONE }, 'live'],
+  ['phone tree', url => url + '#/Music', { viewport: PHONE, colorScheme: 'dark' }],
   ['dark', url => url + '#/Music', { colorScheme: 'dark' }],
   ['dark phone, English', url => url, { colorScheme: 'dark', locale: 'en-US', viewport: PHONE }],
   ['English search', url => url, { locale: 'en-US' }, '*.txt'],
@@ -63,6 +64,7 @@ test('axe-core finds no violation on the main views', async (t) => {
   for (const [name, target, options, query] of VIEWS) {
     const { page, problems } = await open(t, target(url), options);
     if (query) await searchFor(page, query);
+    if (name === 'phone tree') await page.locator('.pane-btn').first().click();
     if (name === 'folder' || name === 'dark') {
       // A selected row and the keyboard cursor in the list.
       await page.locator('#list').focus();
