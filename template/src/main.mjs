@@ -6,6 +6,7 @@ import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
 import { setupLayout } from './layout.mjs';
+import { keepBlock, cutToLength, clearDrawn } from './saved.mjs';
 
 document.documentElement.lang = LANG;
 
@@ -36,9 +37,11 @@ function start() {
   if (drainer) { drainer.takeRecords(); drainer.disconnect(); }
   drain();
   const block = $('ostrivel-data');
-  if (block) block.remove();
+  if (block) chunks = cutToLength(block, chunks);
+  clearDrawn();
   const t0 = performance.now();
   const data = readBlock(chunks, true);
+  if (block) keepBlock(block, chunks);
   chunks = null;
   $('loading').hidden = true;
   if (!data) return notice(T.broken, T.brokenText);
