@@ -11,6 +11,7 @@ import { Treemap, TM_VARS } from './treemap.mjs';
 import { exactSize, shareOf } from './exact.mjs';
 import { damageReport, showDamage, showLinkProblem, TIME_NOTE } from './damage.mjs';
 import { A } from './a11y.mjs';
+import { setupPrint } from './print.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 
 const LIST_ROW_HEIGHT = 30;
@@ -54,6 +55,7 @@ export function startUi(m, meta) {
   drawHeader();
   const tree = new FolderTree(m, () => cur);
   const list = new VList($('list'), LIST_ROW_HEIGHT, makeListRow, fillListRow);
+  const printChanged = setupPrint(printView);
   bindEvents();
   showDamage(damageReport(m, meta));
   const target = folderFromHash(m, location.hash), asked = location.hash;
@@ -230,6 +232,21 @@ export function startUi(m, meta) {
     list.draw();
     syncHeader();
     updateCsvTitle();
+    printChanged();
+  }
+  // Every row of the current view as text, for the printout.
+  function printView() {
+    const cols = showingResults ? RESULT_COLS : LISTING_COLS, total = m.totSize[cur];
+    return {
+      heads: cols.map((c) => T[c.label]), right: cols.map((c) => !!c.r), n: curItems.length,
+      row: function (i) {
+        const code = curItems[i], dir = code < 0, size = itemSize(m, code), time = itemTime(m, code);
+        const name = visibleName(itemName(m, code));
+        if (showingResults) return { dir: dir, cells: [name, visibleName(m.dirPath[itemFolder(m, code)]), fmtSize(size), time] };
+        const pct = shareOf(size, total) * 100;
+        return { dir: dir, cells: [name, fmtSize(size), time, dir ? fmtInt(m.totFiles[~code]) : '', total > 0 ? pct.toFixed(1) + '%' : ''] };
+      }
+    };
   }
   function showResults() {
     showingResults = true;
@@ -249,6 +266,7 @@ export function startUi(m, meta) {
     syncHeader();
     drawSummary();
     updateCsvTitle();
+    printChanged();
   }
   function drawColumns(cols, view) {
     const head = $('thead');
