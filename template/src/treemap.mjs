@@ -144,7 +144,10 @@ export class Treemap {
     $('tmtip').hidden = true;
     this.layout();
     this.render();
-    this.fillList();
+    // The list waits until the folder stays put: stepping through folders
+    // with the keys would otherwise build it for every one.
+    clearTimeout(this.listTimer);
+    this.listTimer = setTimeout(() => this.fillList(), $('tmlist').contains(document.activeElement) ? 0 : 150);
   }
   // The rectangles of the top level as a list of buttons: what the map shows,
   // in words, for the keyboard and for screen readers. One button at a time

@@ -102,6 +102,7 @@ test('the list and the tree tell assistive technology where the cursor is, and c
 
 test('the treemap is reached by keyboard and read as a list of its rectangles', async (t) => {
   const { page } = await open(t, url);
+  await page.waitForFunction(() => document.querySelectorAll('#tmlist button').length > 0);
   const items = await page.locator('#tmlist button').allInnerTexts();
   assert.equal(items[0], 'Music，6.68 MB，占 57.5%');
   assert.ok(items.some((s) => s.startsWith('Photos 2018，3.81 MB')), items.join('\n'));
@@ -115,5 +116,6 @@ test('the treemap is reached by keyboard and read as a list of its rectangles', 
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => location.hash === '#/Music');
+  await page.waitForFunction(() => document.querySelector('#tmlist button')?.textContent.startsWith('song.mp3'));
   assert.equal((await page.locator('#tmlist button').allInnerTexts())[0].split('，')[0], 'song.mp3');
 });
