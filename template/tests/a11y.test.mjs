@@ -10,12 +10,13 @@ import { richTree, ROOT } from './fixtures.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const PHONE = { width: 390, height: 844 };
-let browser, tmp, url, damaged;
+let browser, tmp, url, damaged, linked;
 before(async () => {
   browser = await launch();
   tmp = tempDir();
   url = makePage(tmp.dir, richTree(), { root: ROOT });
   damaged = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'damaged.html', numFiles: 99 });
+  linked = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'linked.html', linkFiles: 'true', protocol: 'file:///', linkRoot: 'D:/Share/' });
 });
 after(async () => {
   await browser?.close();
@@ -53,6 +54,7 @@ const VIEWS = [
   ['dark phone, English', url => url, { colorScheme: 'dark', locale: 'en-US', viewport: PHONE }],
   ['English search', url => url, { locale: 'en-US' }, '*.txt'],
   ['stale link', url => url + '#/nope/x', {}],
+  ['file links, result opened', () => linked, {}, 'bottom'],
   ['damaged, dark', () => damaged, { colorScheme: 'dark' }],
   ['damaged', () => damaged, {}],
   ['template notice', () => pathToFileURL(templatePath).href, {}],
@@ -65,6 +67,7 @@ test('axe-core finds no violation on the main views', async (t) => {
     const { page, problems } = await open(t, target(url), options);
     if (query) await searchFor(page, query);
     if (name === 'phone tree') await page.locator('.pane-btn').first().click();
+    if (name.endsWith('result opened')) await page.locator('#list .vrow:visible').first().click();
     if (name === 'folder' || name === 'dark') {
       // A selected row and the keyboard cursor in the list.
       await page.locator('#list').focus();
