@@ -1,6 +1,6 @@
-// Start-up: takes the data block out of the document as the HTML parser
-// reads it, parses the records and shows the page, or a notice when there is
-// nothing to show.
+// Start-up: takes the data block's text as the HTML parser reads it, parses
+// the records and shows the page, or a notice when there is nothing to show;
+// the text then goes back into the document for a saved copy.
 import { T, LANG } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';

@@ -10,12 +10,13 @@ import { richTree, ROOT } from './fixtures.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const PHONE = { width: 390, height: 844 };
-let browser, tmp, url, damaged, linked;
+let browser, tmp, url, damaged, linked, broken;
 before(async () => {
   browser = await launch();
   tmp = tempDir();
   url = makePage(tmp.dir, richTree(), { root: ROOT });
   damaged = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'damaged.html', numFiles: 99 });
+  broken = makePage(tmp.dir, null, { root: ROOT, fileName: 'broken.html', lines: [] });
   linked = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'linked.html', linkFiles: 'true', protocol: 'file:///', linkRoot: 'D:/Share/' });
 });
 after(async () => {
@@ -58,6 +59,7 @@ const VIEWS = [
   ['damaged, dark', () => damaged, { colorScheme: 'dark' }],
   ['damaged', () => damaged, {}],
   ['template notice', () => pathToFileURL(templatePath).href, {}],
+  ['broken notice, English', () => broken, { locale: 'en-US' }],
   ['template notice, dark', () => pathToFileURL(templatePath).href, { colorScheme: 'dark' }],
 ];
 
