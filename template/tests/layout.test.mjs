@@ -53,7 +53,7 @@ test('columns give way by priority, in the listing and in the results', async (t
   const cases = [
     [{ width: 1366, height: 820 }, ['名称', '大小', '修改时间', '文件数', '占比'], ['名称', '所在文件夹', '大小', '修改时间']],
     [{ width: 760, height: 900 }, ['名称', '大小', '修改时间'], ['名称', '所在文件夹', '大小']],
-    [PHONE, ['名称', '大小'], ['名称', '大小']],
+    [PHONE, ['名称', '大小'], ['名称', '所在文件夹']],
   ];
   for (const [viewport, listing, results] of cases) {
     const { page } = await open(t, { viewport });
