@@ -54,7 +54,10 @@ export function readTitle(rest) {
 // { model, meta } for a page; { template: true } for the unfilled template;
 // null when the block is damaged. meta holds the fixed values, the root as
 // filled in and the title.
-export function readBlock(chunks) {
+//
+// With partial, a block whose records stop before the title (a page cut short)
+// still gives its records: meta.cut says so.
+export function readBlock(chunks, partial = false) {
   // The head is read once the end of a root may be in it (a root that holds
   // the record block makes it long).
   let head = '', used = 0, meta = null, from = 0;
@@ -69,6 +72,11 @@ export function readBlock(chunks) {
   if (!model.nd && model.rest.startsWith('[DIR ' + 'DATA]')) return { template: true };
   meta.title = readTitle(model.rest);
   model.rest = null;
-  if (meta.title === null || !model.nd) return null;
+  if (!model.nd) return null;
+  if (meta.title === null) {
+    if (!partial) return null;
+    meta.title = '';
+    meta.cut = true;
+  }
   return { model: model, meta: meta };
 }

@@ -1,20 +1,26 @@
 // The CSV export: one row per item of the current listing or search, with
 // names and paths exactly as the records hold them.
 import { T } from './i18n.mjs';
-import { itemName, itemFolder, itemSize, itemTime } from './model.mjs';
+import { itemName, itemFolder, itemTime } from './model.mjs';
+import { exactSize } from './exact.mjs';
 
 export function csvField(v) {
   v = String(v);
   return /[",\r\n]/.test(v) || /^\s|\s$/.test(v) ? '"' + v.replace(/"/g, '""') + '"' : v;
 }
+// A cell of text from the records (a name, a path): one that a spreadsheet
+// would take for a formula (starting with =, +, -, @, a tab or a CR) gets a
+// leading apostrophe, which spreadsheets show as text and do not evaluate.
+export function csvCell(v) {
+  v = String(v);
+  return /^[=+\-@\t\r]/.test(v) ? '"\'' + v.replace(/"/g, '""') + '"' : csvField(v);
+}
 export function csvText(m, items) {
   const rows = [T.csvHead.map(csvField).join(',')];
   for (let i = 0; i < items.length; i++) {
     const c = items[i], dir = c < 0, d = ~c;
-    rows.push([
-      dir ? T.typeFolder : T.typeFile, itemName(m, c), m.dirPath[itemFolder(m, c)], itemSize(m, c), itemTime(m, c),
-      dir ? m.totFiles[d] : ''
-    ].map(csvField).join(','));
+    rows.push(csvField(dir ? T.typeFolder : T.typeFile) + ',' + csvCell(itemName(m, c)) + ',' + csvCell(m.dirPath[itemFolder(m, c)]) +
+      ',' + [exactSize(m, c), itemTime(m, c), dir ? m.totFiles[d] : ''].map(csvField).join(','));
   }
   return '\ufeff' + rows.join('\r\n') + '\r\n';
 }

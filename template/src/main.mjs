@@ -1,10 +1,12 @@
-// Start-up: takes the data block out of the document as the HTML parser
-// reads it, parses the records and shows the page, or a notice when there is
-// nothing to show.
+// Start-up: takes the data block's text as the HTML parser reads it, parses
+// the records and shows the page, or a notice when there is nothing to show;
+// the text then goes back into the document for a saved copy.
 import { T, LANG } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
+import { setupLayout } from './layout.mjs';
+import { keepBlock, cutToLength, clearDrawn } from './saved.mjs';
 
 document.documentElement.lang = LANG;
 
@@ -23,7 +25,8 @@ const drainer = window.MutationObserver ? new MutationObserver(drain) : null;
 if (drainer) drainer.observe(document.documentElement, { childList: true, subtree: true, characterData: true });
 
 function notice(title, text) {
-  const box = el('div', 'notice');
+  const box = el('main', 'notice');
+  box.appendChild(el('h1', 'brand', 'Ostrivel'));
   box.appendChild(el('h2', '', title));
   box.appendChild(el('p', '', text));
   document.body.appendChild(box);
@@ -34,14 +37,17 @@ function start() {
   if (drainer) { drainer.takeRecords(); drainer.disconnect(); }
   drain();
   const block = $('ostrivel-data');
-  if (block) block.remove();
+  if (block) chunks = cutToLength(block, chunks);
+  clearDrawn();
   const t0 = performance.now();
-  const data = readBlock(chunks);
+  const data = readBlock(chunks, true);
+  if (block) keepBlock(block, chunks);
   chunks = null;
   $('loading').hidden = true;
   if (!data) return notice(T.broken, T.brokenText);
   if (data.template) return notice(T.template, T.templateText);
   const t1 = performance.now();
+  setupLayout();
   const ui = startUi(data.model, data.meta);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });

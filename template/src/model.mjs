@@ -10,10 +10,12 @@ import { decodeName } from './names.mjs';
 export function buildTree(m, links) {
   const nd = m.nd, parent = m.parent;
   let i, d;
+  let badLinks = 0;
   for (i = 0; i < links.length; i += 2) {
     const c = links[i + 1];
-    if (c > 0 && c < nd && c !== links[i] && parent[c] < 0) parent[c] = links[i];
+    if (c > 0 && c < nd && c !== links[i]) { if (parent[c] < 0) parent[c] = links[i]; } else badLinks++;
   }
+  m.badLinks = badLinks;
   const children = function () {
     const start = new Int32Array(nd + 1), list = new Int32Array(Math.max(nd - 1, 0));
     for (d = 1; d < nd; d++) if (parent[d] >= 0) start[parent[d] + 1]++;
@@ -92,6 +94,12 @@ export function fileName(m, f) { return decodeName(m.pieces[m.filePiece[f]].slic
 export function fileTime(m, f) {
   const text = m.pieces[m.filePiece[f]], e = m.entryStop[f];
   return text.slice(text.lastIndexOf('*', e - 1) + 1, e);
+}
+
+// The file's size as the digits its record writes.
+export function fileSizeDigits(m, f) {
+  const text = m.pieces[m.filePiece[f]], t = text.lastIndexOf('*', m.entryStop[f] - 1);
+  return text.slice(m.nameEnd[f] + 1, t);
 }
 
 export function itemName(m, code) { return code < 0 ? m.dirName[~code] : fileName(m, code); }

@@ -56,6 +56,16 @@ function readNumber(text, s, e) {
   for (let k = neg ? s + 1 : s; k < e; k++) v = v * 10 + (text.charCodeAt(k) - DIGIT_0);
   return neg ? -v : v;
 }
+// Indices separated by "*", each digits with a "-" allowed before them.
+function indexList(text, s, e) {
+  for (let k = s; k < e; k++) {
+    const c = text.charCodeAt(k);
+    if (isDigit(c) || c === STAR) continue;
+    if (c === MINUS && (k === s || text.charCodeAt(k - 1) === STAR) && isDigit(text.charCodeAt(k + 1)) && k + 1 < e) continue;
+    return false;
+  }
+  return true;
+}
 function allDigits(text, s, e, star) {
   if (text.charCodeAt(s) === MINUS && !star) s++;
   if (s >= e && !star) return false;
@@ -141,7 +151,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
   let nameStart = new Int32Array(cap), nameEnd = new Int32Array(cap), entryStop = new Int32Array(cap);
   let filePiece = new Int32Array(cap), fileSize = new Float64Array(cap);
   const dirPath = [], dirTime = [], dirOwn = [], fileStart = [], links = [];
-  let nf = 0, nd = 0;
+  let nf = 0, nd = 0, sumsFixed = 0, rootRecord = null;
   // Records that run over line breaks are read from the block in one piece.
   const whole = root !== null && root.indexOf('\n') >= 0;
   pieces = whole ? [pieces.join('')] : pieces.slice();
@@ -199,18 +209,24 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
       }
       const a = pos;
       pos = lineEnd + 1;
+      // The first record is the root's own: its path is the root and nothing more.
+      if (nd === 0 && from > a) rootRecord = text.charCodeAt(from) === STAR;
       let s = a + RECORD_START.length, e = b - 2;
       const d = nd++;
       fileStart.push(nf);
       // Subdirectory indices: the last quoted item.
       const q = text.lastIndexOf(',"', e - 1);
-      if (q >= s && text.charCodeAt(e - 1) === QUOTE && allDigits(text, q + 2, e - 1, true)) {
-        let v = -1;
+      if (q >= s && text.charCodeAt(e - 1) === QUOTE && indexList(text, q + 2, e - 1)) {
+        // A negative index ("-3") is damage; it is kept as -1 so that the
+        // tree counts it among the links that lead nowhere.
+        let v = -1, neg = false;
         for (let k = q + 2; k < e - 1; k++) {
           const ch = text.charCodeAt(k);
-          if (ch === STAR) { if (v >= 0) links.push(d, v); v = -1; } else v = (v < 0 ? 0 : v * 10) + (ch - DIGIT_0);
+          if (ch === STAR) { if (v >= 0) links.push(d, neg ? -1 : v); v = -1; neg = false; }
+          else if (ch === MINUS) neg = true;
+          else v = (v < 0 ? 0 : v * 10) + (ch - DIGIT_0);
         }
-        if (v >= 0) links.push(d, v);
+        if (v >= 0) links.push(d, neg ? -1 : v);
         e = q;
       }
       // The size sum: the last unquoted number.
@@ -218,6 +234,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
       let own = 0;
       if (c >= s && allDigits(text, c + 1, e, false)) { own = readNumber(text, c + 1, e); e = c; }
       dirOwn.push(own);
+      let filesSum = 0;
       // Entries: the directory's first, then its files, between quotes.
       if (text.charCodeAt(s) === QUOTE) s++;
       if (e > s && text.charCodeAt(e - 1) === QUOTE) e--;
@@ -261,9 +278,13 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
           entryStop[nf] = stop;
           fileSize[nf] = size;
           nf++;
+          filesSum += size;
         }
         s = stop + 3;
       }
+      // A sum below what the files hold (one that overflowed, or a damaged
+      // record) would give shares above the whole.
+      if (own < filesSum) { dirOwn[d] = filesSum; sumsFixed++; }
     }
   }
   fileStart.push(nf);
@@ -271,7 +292,7 @@ export function parseRecords(pieces, fileHint, root = null, counts = ['', '', ''
     rest: rest, pieces: pieces, filePiece: filePiece.subarray(0, nf), nd: nd, nf: nf, dirPath: dirPath, dirTime: dirTime, dirName: new Array(nd),
     dirOwn: Float64Array.from(dirOwn), fileStart: Int32Array.from(fileStart), parent: new Int32Array(nd).fill(-1),
     nameStart: nameStart.subarray(0, nf), nameEnd: nameEnd.subarray(0, nf), entryStop: entryStop.subarray(0, nf),
-    fileSize: fileSize.subarray(0, nf)
+    fileSize: fileSize.subarray(0, nf), sumsFixed: sumsFixed, rootRecord: rootRecord
   };
   buildTree(m, links);
   return m;

@@ -7,6 +7,7 @@ import { VList } from './vlist.mjs';
 import { hasChildren } from './model.mjs';
 
 const ROW_HEIGHT = 28;
+const STEP = 14, NARROW_STEP = 4;
 const TWISTY = '<svg viewBox="0 0 10 10"><path d="M3 1.5 7 5 3 8.5" fill="none" stroke="currentColor" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 
 // The root's name as the page shows it: its path, or a label when it has none.
@@ -62,8 +63,12 @@ export class FolderTree {
   }
   fillRow(r, i) {
     const m = this.m, d = this.rows[i], c = r.childNodes, leaf = !hasChildren(m, d), cur = this.current();
-    const indent = Math.min(m.depth[d] * 14, Math.max(0, this.width - 150)) + 6;
+    // Full steps while there is room, then narrow ones; below those, the
+    // level number (drawn at the end of the indentation) shows the depth.
+    const depth = m.depth[d], room = Math.max(0, this.width - 150), full = Math.floor(room * 0.75 / STEP);
+    const indent = (depth <= full ? depth * STEP : Math.min(room, full * STEP + (depth - full) * NARROW_STEP)) + 6;
     c[0].style.width = indent + 'px';
+    if (depth > full) c[0].dataset.level = depth + 1; else delete c[0].dataset.level;
     c[1].className = 'tw' + (leaf ? ' leaf' : this.expanded[d] ? ' open' : '');
     setText(c[3], d === 0 ? rootLabel(m) : m.dirName[d]);
     c[4].textContent = fmtSize(m.totSize[d]);

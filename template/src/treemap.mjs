@@ -4,6 +4,8 @@ import { T, fmtInt, fmtSize, fmtBytes } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { visibleName } from './names.mjs';
 import { fileName, itemName, itemSize, listingItems } from './model.mjs';
+import { shareOf } from './exact.mjs';
+import { A } from './a11y.mjs';
 
 export const TM_VARS = ['--tm-folder', '--tm-image', '--tm-video', '--tm-audio', '--tm-archive', '--tm-doc', '--tm-code', '--tm-other'];
 const KIND_EXT = {};
@@ -81,7 +83,10 @@ export class Treemap {
     }
     this.canvas.addEventListener('mousemove', (e) => { this.hoverAt(e.offsetX, e.offsetY); });
     this.canvas.addEventListener('mouseleave', () => { this.hoverAt(-1, -1); });
-    this.canvas.addEventListener('click', (e) => { this.click(e.offsetX, e.offsetY); });
+    this.bindList();
+    // The second click of a double click would land on the map of the folder
+    // the first one opened.
+    this.canvas.addEventListener('click', (e) => { if (e.detail <= 1) this.click(e.offsetX, e.offsetY); });
   }
   colorsNow() {
     if (this.colors) return this.colors;
@@ -139,6 +144,63 @@ export class Treemap {
     $('tmtip').hidden = true;
     this.layout();
     this.render();
+    // The list waits until the folder stays put: stepping through folders
+    // with the keys would otherwise build it for every one.
+    clearTimeout(this.listTimer);
+    this.listTimer = setTimeout(() => this.fillList(), $('tmlist').contains(document.activeElement) ? 0 : 150);
+  }
+  // The rectangles of the top level as a list of buttons: what the map shows,
+  // in words, for the keyboard and for screen readers. One button at a time
+  // is in the tab order; the arrow keys move between them.
+  fillList() {
+    const box = $('tmlist'), m = this.m, total = m.totSize[this.ui.current()];
+    const focused = box.contains(document.activeElement) ? Number(document.activeElement.dataset.i) : -1;
+    box.textContent = '';
+    let first = null;
+    for (let i = 0; i < this.rects.length; i++) {
+      const t = this.rects[i];
+      if (t.depth > 0) continue;
+      const pct = total > 0 ? (shareOf(t.size, total) * 100).toFixed(1) + '%' : '';
+      const b = el('button', '', A.tmItem(this.label(t), fmtSize(t.size), pct));
+      b.type = 'button';
+      b.tabIndex = -1;
+      b.dataset.i = i;
+      box.appendChild(el('li')).appendChild(b);
+      if (!first || i === focused) first = b;
+    }
+    if (first) first.tabIndex = 0;
+    if (focused >= 0 && first) first.focus();
+  }
+  bindList() {
+    const box = $('tmlist');
+    box.addEventListener('click', (e) => {
+      const b = e.target.closest('button');
+      if (b) this.activate(this.rects[Number(b.dataset.i)]);
+    });
+    box.addEventListener('focusin', (e) => {
+      const b = e.target.closest('button');
+      if (!b) return;
+      for (const o of box.querySelectorAll('button[tabindex="0"]')) if (o !== b) o.tabIndex = -1;
+      b.tabIndex = 0;
+      this.hover = Number(b.dataset.i);
+      this.render();
+    });
+    box.addEventListener('focusout', () => { this.hover = -1; this.render(); });
+    box.addEventListener('keydown', (e) => {
+      const all = box.querySelectorAll('button'), at = Array.prototype.indexOf.call(all, document.activeElement);
+      let to = -1;
+      if (e.key === 'ArrowDown' || e.key === 'ArrowRight') to = Math.min(all.length - 1, at + 1);
+      else if (e.key === 'ArrowUp' || e.key === 'ArrowLeft') to = Math.max(0, at - 1);
+      else if (e.key === 'Home') to = 0;
+      else if (e.key === 'End') to = all.length - 1;
+      else return;
+      e.preventDefault();
+      if (to >= 0) all[to].focus();
+    });
+  }
+  activate(t) {
+    if (!t || t.code === null) return;
+    if (t.code < 0) this.ui.open(~t.code); else this.ui.select(t.code);
   }
   render() {
     const wrap = $('tmwrap'), w = wrap.clientWidth, h = wrap.clientHeight, dpr = window.devicePixelRatio || 1;
@@ -224,7 +286,7 @@ export class Treemap {
     let name = this.label(t);
     if (t.depth > 0) name = visibleName(m.dirName[~t.owner]) + ' / ' + name;
     tip.appendChild(el('div', 'n', name));
-    const pct = total > 0 ? (t.size / total * 100).toFixed(1) + '% ' + T.ofFolder : '';
+    const pct = total > 0 ? (shareOf(t.size, total) * 100).toFixed(1) + '% ' + T.ofFolder : '';
     tip.appendChild(el('div', 'd', fmtSize(t.size) + ' \u00b7 ' + fmtBytes(t.size)));
     tip.appendChild(el('div', 'd', pct + (tmClickable(t) ? ' \u00b7 ' + T.clickOpen : '')));
     tip.hidden = false;

@@ -8,6 +8,10 @@ import { fileName, itemName, itemSize, itemTime, itemFolder, listingItems, relPa
 import { SearchIndex } from './search.mjs';
 import { csvText, csvFileName, download } from './export.mjs';
 import { Treemap, TM_VARS } from './treemap.mjs';
+import { exactSize, shareOf } from './exact.mjs';
+import { damageReport, showDamage, showLinkProblem, TIME_NOTE } from './damage.mjs';
+import { A } from './a11y.mjs';
+import { setupPrint } from './print.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 
 const LIST_ROW_HEIGHT = 30;
@@ -51,10 +55,15 @@ export function startUi(m, meta) {
   drawHeader();
   const tree = new FolderTree(m, () => cur);
   const list = new VList($('list'), LIST_ROW_HEIGHT, makeListRow, fillListRow);
+  const printChanged = setupPrint(printView);
   bindEvents();
-  const target = folderFromHash(m, location.hash);
-  navigate(target < 0 ? 0 : target, target < 0 && location.hash.length > 1 ? 'replace' : 'none');
-  new ResizeObserver(function () { tree.width = tree.host.clientWidth; tree.draw(); list.draw(); syncHeader(); }).observe($('main'));
+  showDamage(damageReport(m, meta));
+  const target = folderFromHash(m, location.hash), asked = location.hash;
+  navigate(target < 0 ? 0 : target, target < 0 && asked.length > 1 ? 'replace' : 'none');
+  if (target < 0 && asked.length > 1) showLinkProblem(asked);
+  const resized = new ResizeObserver(function () { tree.width = tree.host.clientWidth; tree.draw(); list.draw(); syncHeader(); });
+  // The panes too: on a phone they take turns and come back from no size.
+  for (const id of ['main', 'tree', 'list']) resized.observe($(id));
   treemap = new Treemap(m, {
     current: () => cur,
     open: (d, select) => navigate(d, 'push', select),
@@ -67,6 +76,7 @@ export function startUi(m, meta) {
   });
   $('tmtoggle').addEventListener('click', function () {
     $('tmpanel').classList.toggle('closed');
+    $('tmtoggle').setAttribute('aria-expanded', $('tmpanel').classList.contains('closed') ? 'false' : 'true');
     list.draw();
     treemap.draw();
   });
@@ -101,15 +111,23 @@ export function startUi(m, meta) {
     link.textContent = (meta.app + ' ' + meta.ver).trim();
     if (/^https?:\/\//i.test(meta.link)) link.href = meta.link; else link.removeAttribute('target');
     $('when').textContent = T.generated + ' ' + meta.date + ' ' + meta.time;
+    $('tz').textContent = TIME_NOTE;
 
     $('treehead').textContent = T.folders;
     $('tree').setAttribute('aria-label', T.tree);
     $('q').placeholder = T.search;
     $('q').title = T.matchHint;
+    $('q').setAttribute('aria-label', T.search);
     $('qclear').title = T.clear;
+    $('qclear').setAttribute('aria-label', T.clear);
+    $('toolbar').setAttribute('aria-label', A.toolbar);
+    $('tmlist').setAttribute('aria-label', A.tmList);
+    $('damage').setAttribute('aria-label', A.damageRegion);
     $('csvlabel').textContent = T.csv;
     $('tmtitle').textContent = T.treemap;
     $('tmtoggle').title = T.collapse;
+    $('tmtoggle').setAttribute('aria-label', T.collapse);
+    $('tmtoggle').setAttribute('aria-expanded', $('tmpanel').classList.contains('closed') ? 'false' : 'true');
     const legend = $('legend');
     TM_VARS.forEach(function (v, k) {
       const s = el('span');
@@ -127,6 +145,7 @@ export function startUi(m, meta) {
   function navigate(d, history, select) {
     cur = d;
     showingResults = false;
+    showLinkProblem(null);
     selected = select === undefined ? null : select;
     tree.reveal(d);
     tree.draw();
@@ -180,7 +199,7 @@ export function startUi(m, meta) {
     part(T.thisFolder, T.nFiles(fmtInt(own), own) + ' \u00b7 ' + fmtSize(m.dirOwn[d]), fmtBytes(m.dirOwn[d]));
     part(T.withSub, T.nFiles(fmtInt(m.totFiles[d]), m.totFiles[d]) + ' \u00b7 ' + T.nFolders(fmtInt(m.totDirs[d]), m.totDirs[d]) +
       ' \u00b7 ' + fmtSize(m.totSize[d]), fmtBytes(m.totSize[d]));
-    part(T.modifiedAt, m.dirTime[d]);
+    part(T.modifiedAt, m.dirTime[d], TIME_NOTE);
     if (query && !showingResults) {
       const b = el('button', 'btn back', T.backToResults(fmtInt(results.length)));
       b.type = 'button';
@@ -195,6 +214,9 @@ export function startUi(m, meta) {
     showingResults = false;
     curItems = sortItems(m, listingItems(m, cur), sortKey.listing, sortDesc.listing, true, collator.compare);
     drawColumns(LISTING_COLS, 'listing');
+    $('table').dataset.view = 'listing';
+    list.host.setAttribute('aria-label', A.listing);
+    list.host.setAttribute('aria-rowcount', curItems.length + 1);
     $('table').style.setProperty('--cols', 'minmax(160px, 1fr) 92px 150px 76px 110px');
     list.setCount(curItems.length);
     list.active = -1;
@@ -210,12 +232,30 @@ export function startUi(m, meta) {
     list.draw();
     syncHeader();
     updateCsvTitle();
+    printChanged();
+  }
+  // Every row of the current view as text, for the printout.
+  function printView() {
+    const cols = showingResults ? RESULT_COLS : LISTING_COLS, total = m.totSize[cur];
+    return {
+      heads: cols.map((c) => T[c.label]), right: cols.map((c) => !!c.r), n: curItems.length,
+      row: function (i) {
+        const code = curItems[i], dir = code < 0, size = itemSize(m, code), time = itemTime(m, code);
+        const name = visibleName(itemName(m, code));
+        if (showingResults) return { dir: dir, cells: [name, visibleName(m.dirPath[itemFolder(m, code)]), fmtSize(size), time] };
+        const pct = shareOf(size, total) * 100;
+        return { dir: dir, cells: [name, fmtSize(size), time, dir ? fmtInt(m.totFiles[~code]) : '', total > 0 ? pct.toFixed(1) + '%' : ''] };
+      }
+    };
   }
   function showResults() {
     showingResults = true;
     // Unsorted, the results come folders first, each group in catalogue order.
     curItems = sortKey.results ? sortItems(m, results, sortKey.results, sortDesc.results, false, collator.compare) : results;
     drawColumns(RESULT_COLS, 'results');
+    $('table').dataset.view = 'results';
+    list.host.setAttribute('aria-label', A.results);
+    list.host.setAttribute('aria-rowcount', curItems.length + 1);
     $('table').style.setProperty('--cols', 'minmax(160px, 1.1fr) minmax(120px, 1fr) 92px 150px');
     list.setCount(curItems.length);
     list.active = curItems.length ? 0 : -1;
@@ -226,27 +266,35 @@ export function startUi(m, meta) {
     syncHeader();
     drawSummary();
     updateCsvTitle();
+    printChanged();
   }
   function drawColumns(cols, view) {
     const head = $('thead');
     head.textContent = '';
     cols.forEach(function (col) {
+      const th = el('div', 'th' + (col.r ? ' r' : ''));
+      th.setAttribute('role', 'columnheader');
+      th.dataset.key = col.key;
       const b = el('button', col.r ? 'r' : '');
       b.type = 'button';
       b.dataset.key = col.key;
+      if (col.key === 'time') b.title = TIME_NOTE;
       const arrow = el('span', 'arr');
       arrow.innerHTML = SORT_ARROW; // fixed markup of our own
       const label = el('span', '', T[col.label]);
       if (col.r) { b.appendChild(arrow); b.appendChild(label); } else { b.appendChild(label); b.appendChild(arrow); }
-      if (sortKey[view] === col.key) b.setAttribute('aria-sort', sortDesc[view] ? 'descending' : 'ascending');
+      if (sortKey[view] === col.key) th.setAttribute('aria-sort', sortDesc[view] ? 'descending' : 'ascending');
       b.addEventListener('click', function () {
         const key = col.key;
         if (sortKey[view] === key) sortDesc[view] = !sortDesc[view];
         else { sortKey[view] = key; sortDesc[view] = key === 'size' || key === 'share' || key === 'files' || key === 'time'; }
         if (view === 'listing') { selected = selectedCode(); showListing(); }
         else showResults();
+        const again = $('thead').querySelector('[data-key="' + key + '"] button');
+        if (again) again.focus();
       });
-      head.appendChild(b);
+      th.appendChild(b);
+      head.appendChild(th);
     });
   }
   function selectedCode() { return list.active >= 0 && list.active < curItems.length ? curItems[list.active] : null; }
@@ -260,6 +308,7 @@ export function startUi(m, meta) {
     name.appendChild(el('span', 't'));
     r.appendChild(name);
     for (let k = 0; k < 4; k++) r.appendChild(el('div', 'cell'));
+    for (let k = 0; k < 5; k++) r.childNodes[k].setAttribute('role', 'gridcell');
     return r;
   }
   function fileHref(code) {
@@ -287,6 +336,7 @@ export function startUi(m, meta) {
     const code = curItems[i], c = r.childNodes, dir = code < 0;
     r.classList.toggle('sel', code === selected);
     r.setAttribute('aria-selected', code === selected ? 'true' : 'false');
+    r.setAttribute('aria-rowindex', i + 2);
     setName(c[0], code);
     const size = itemSize(m, code), time = itemTime(m, code);
     if (showingResults) {
@@ -296,7 +346,7 @@ export function startUi(m, meta) {
       c[1].title = visibleName(folder);
       c[2].className = 'cell r num';
       c[2].textContent = fmtSize(size);
-      c[2].title = fmtBytes(size);
+      c[2].title = T.bytes(fmtInt(exactSize(m, code)), size);
       c[3].className = 'cell m num';
       c[3].textContent = time;
       c[3].title = time === '-' ? T.timeUnknown : '';
@@ -306,14 +356,15 @@ export function startUi(m, meta) {
     c[4].style.display = '';
     c[1].className = 'cell r num';
     c[1].textContent = fmtSize(size);
-    c[1].title = dir ? T.subtreeSize + ' ' + fmtBytes(size) + ' \u00b7 ' + T.ownSize + ' ' + fmtBytes(m.dirOwn[~code]) : fmtBytes(size);
+    const bytes = T.bytes(fmtInt(exactSize(m, code)), size);
+    c[1].title = dir ? T.subtreeSize + ' ' + bytes + ' \u00b7 ' + T.ownSize + ' ' + fmtBytes(m.dirOwn[~code]) : bytes;
     c[2].className = 'cell m num';
     c[2].textContent = time;
     c[2].title = time === '-' ? T.timeUnknown : '';
     c[3].className = 'cell r m num';
     c[3].textContent = dir ? fmtInt(m.totFiles[~code]) : '';
     c[3].title = dir ? T.nFiles(fmtInt(m.totFiles[~code]), m.totFiles[~code]) + ', ' + T.nFolders(fmtInt(m.totDirs[~code]), m.totDirs[~code]) : '';
-    const total = m.totSize[cur], pct = total > 0 ? size / total : 0;
+    const total = m.totSize[cur], pct = shareOf(size, total);
     const share = c[4];
     if (!share.firstChild) {
       share.className = 'cell share';
@@ -381,9 +432,11 @@ export function startUi(m, meta) {
 
   function bindEvents() {
     const treeHost = $('tree'), listHost = $('list');
+    let treePressed = -1;
     treeHost.addEventListener('click', function (e) {
       const i = tree.rowOf(e.target);
-      if (i < 0) return;
+      if (i < 0 || e.detail > 1) return;
+      treePressed = tree.folderAt(i);
       const d = tree.folderAt(i);
       if (e.target.closest('.tw')) { tree.toggle(d); return; }
       tree.active = i;
@@ -391,7 +444,8 @@ export function startUi(m, meta) {
     });
     treeHost.addEventListener('dblclick', function (e) {
       const i = tree.rowOf(e.target);
-      if (i >= 0 && !e.target.closest('.tw')) tree.toggle(tree.folderAt(i));
+      if (i >= 0 && !e.target.closest('.tw') && tree.folderAt(i) === treePressed) tree.toggle(tree.folderAt(i));
+      treePressed = -1;
     });
     treeHost.addEventListener('keydown', function (e) {
       if (e.altKey || e.ctrlKey || e.metaKey) return;
@@ -404,11 +458,6 @@ export function startUi(m, meta) {
         navigate(tree.folderAt(j), 'replace');
       };
       switch (e.key) {
-        case 'Tab':
-          // Forward from the tree goes straight to the listing, as between two panes.
-          if (e.shiftKey) return;
-          listHost.focus();
-          break;
         case 'ArrowDown': go(i + 1); break;
         case 'ArrowUp': go(i - 1); break;
         case 'PageDown': go(i + page); break;
@@ -434,8 +483,14 @@ export function startUi(m, meta) {
       e.preventDefault();
     });
 
+    // A double click is two clicks and a dblclick: the first click may open a
+    // folder, and the rest then lands on whatever row of the new listing is
+    // under the pointer. Only the item of the first click counts.
+    let pressed = null;
     listHost.addEventListener('click', function (e) {
       const i = list.rowOf(e.target);
+      if (e.detail > 1) return;
+      pressed = i < 0 ? null : { code: curItems[i], items: curItems };
       if (i < 0) return;
       list.active = i;
       selected = curItems[i];
@@ -444,8 +499,10 @@ export function startUi(m, meta) {
       list.draw();
     });
     listHost.addEventListener('dblclick', function (e) {
-      const i = list.rowOf(e.target);
-      if (i >= 0 && curItems[i] < 0 && !showingResults) openItem(curItems[i]);
+      const i = list.rowOf(e.target), first = pressed;
+      pressed = null;
+      if (i < 0 || !first || first.items !== curItems || first.code !== curItems[i]) return;
+      if (curItems[i] < 0 && !showingResults) openItem(curItems[i]);
     });
     listHost.addEventListener('keydown', function (e) {
       if (e.altKey || e.ctrlKey || e.metaKey) return;
@@ -499,9 +556,9 @@ export function startUi(m, meta) {
       else if (e.key === 'Backspace' && (t === document.body || !t) && m.parent[cur] >= 0) { navigate(m.parent[cur], 'push'); e.preventDefault(); }
     });
     window.addEventListener('hashchange', function () {
-      let d = folderFromHash(m, location.hash);
-      if (d < 0) d = 0;
-      if (d !== cur || showingResults) navigate(d, 'none');
+      const d = folderFromHash(m, location.hash);
+      if (d < 0 && location.hash.length > 1) { navigate(0, 'none'); showLinkProblem(location.hash); return; }
+      if (Math.max(d, 0) !== cur || showingResults) navigate(Math.max(d, 0), 'none');
     });
 
     // The divider between the tree and the listing.

@@ -1,6 +1,8 @@
 // A list of which only the rows in view exist in the document. Very long lists
 // are scaled so that the scroll height stays inside what every browser can
 // lay out.
+import { activeDescendant } from './a11y.mjs';
+
 const MAX_SCROLL = 6000000;
 
 export class VList {
@@ -49,6 +51,7 @@ export class VList {
       r.classList.toggle('active', i === this.active);
       this.fill(r, i);
     }
+    activeDescendant(this.host, this.active);
   }
   scrollTo(i, center) {
     const h = this.host.clientHeight, ratio = this.ratio(), vtop = this.host.scrollTop * ratio;

@@ -120,7 +120,7 @@ test('every column sorts both ways, folders staying first', async (t) => {
   let names = await listNames(page);
   assert.deepEqual(names.slice(0, 9), ['Music', 'Photos 2018', '相册', '10', '9', 'Deep', 'NoTime', 'Empty', 'R&D']);
   assert.deepEqual(names.slice(9, 12), ['R&D report.pdf', '报告 2018.docx', 'readme.md']);
-  assert.equal(await head('大小').getAttribute('aria-sort'), 'descending');
+  assert.equal(await page.locator('#thead [role=columnheader]', { hasText: '大小' }).getAttribute('aria-sort'), 'descending');
   await head('大小').click();
   names = await listNames(page);
   assert.deepEqual(names.slice(0, 2), ['Empty', 'R&D']);
@@ -250,9 +250,14 @@ test('keyboard moves through tree and list with a visible focus', async (t) => {
   // The focused row carries a ring.
   const ring = await page.locator('#tree .vrow.active').evaluate((r) => getComputedStyle(r).boxShadow);
   assert.match(ring, /inset/);
-  // Into the list: Enter opens a folder, Backspace goes back up.
-  await page.keyboard.press('Tab');
-  await page.waitForFunction(() => document.activeElement?.id === 'list');
+  // Into the list, by way of the breadcrumb and the sort headers: Enter opens
+  // a folder, Backspace goes back up.
+  const passed = [];
+  for (let k = 0; k < 12 && await page.evaluate(() => document.activeElement?.id) !== 'list'; k++) {
+    await page.keyboard.press('Tab');
+    passed.push(await page.evaluate(() => document.activeElement.closest('[id]').id));
+  }
+  assert.deepEqual([...new Set(passed)], ['crumbs', 'thead', 'list']);
   assert.equal(await page.locator('#list .vrow.active .namecell').innerText(), 'Live');
   await page.keyboard.press('Enter');
   assert.equal(await hash(page), '#/Music/Live');

@@ -129,7 +129,9 @@ test('a block of several megabytes arrives in pieces and is read whole', async (
     dirs.push({ name: `dir ${String(d).padStart(4, '0')}`, time: '2020/1/1 0:00:00', files });
   }
   const { page, problems } = await open(t, { time: '2020/1/1 0:00:00', dirs });
-  assert.equal(await page.evaluate(() => document.getElementById('ostrivel-data')), null, 'the block leaves the document once read');
+  // The block stays in the document once read, whole, for a saved copy.
+  const kept = await page.evaluate(() => { const b = document.getElementById('ostrivel-data'); return [b.textContent.length, Number(b.dataset.length)]; });
+  assert.ok(kept[0] > 4000000 && kept[0] === kept[1], 'the block stays in the document, whole, for a saved copy');
   const summary = await page.locator('#summary .chip').nth(1).getAttribute('title');
   assert.equal(summary, expectSize.toLocaleString('en-US') + ' 字节');
   assert.match(await page.locator('#summary').innerText(), new RegExp(`${expectFiles.toLocaleString('en-US')} 个文件 · 1,500 个文件夹`));

@@ -6,6 +6,7 @@ import { makePage, tempDir, launch, openPage, searchFor } from './support.mjs';
 import { richTree } from './fixtures.mjs';
 
 const out = process.argv[2] || 'screenshots';
+const PHONE = { width: 390, height: 844 };
 mkdirSync(out, { recursive: true });
 
 // The small test tree, with a folder full enough to show a real treemap.
@@ -42,6 +43,13 @@ try {
     { name: 'en-dark-search', locale: 'en-US', scheme: 'dark', hash: '', query: 'r&d' },
     { name: 'zh-light-deep', locale: 'zh-CN', scheme: 'light', hash: '#/Deep/a/b/c/d/e/f/g/h/i/j' },
     { name: 'zh-light-narrow', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', viewport: { width: 760, height: 900 } },
+    { name: 'zh-light-phone', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', viewport: PHONE },
+    { name: 'zh-dark-phone', locale: 'zh-CN', scheme: 'dark', hash: '', viewport: PHONE },
+    { name: 'en-light-phone-search', locale: 'en-US', scheme: 'light', hash: '', query: '*.mov', viewport: PHONE },
+    { name: 'en-dark-phone-tree', locale: 'en-US', scheme: 'dark', hash: '#/Deep/a/b/c/d/e/f/g/h/i/j', viewport: PHONE, tree: true },
+    { name: 'en-dark-phone-map', locale: 'en-US', scheme: 'dark', hash: '#/Projects', viewport: PHONE, map: true },
+    { name: 'zh-light-print', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', print: true },
+    { name: 'en-light-stale-link', locale: 'en-US', scheme: 'light', hash: '#/nope/x' },
   ];
   for (const s of shots) {
     const p = await openPage(browser, url + s.hash, {
@@ -50,6 +58,9 @@ try {
     if (s.query) {
       await searchFor(p.page, s.query);
     }
+    if (s.tree) await p.page.locator('.pane-btn').first().click();
+    if (s.map) await p.page.locator('#tmtoggle').click();
+    if (s.print) await p.page.emulateMedia({ media: 'print' });
     if (s.name.includes('projects')) {
       await p.page.locator('#list').focus();
       await p.page.keyboard.press('ArrowDown');
@@ -57,7 +68,7 @@ try {
       await p.page.locator('#tm').hover({ position: { x: 60, y: 40 } });
     }
     await p.page.waitForTimeout(150);
-    await p.page.screenshot({ path: join(out, s.name + '.png') });
+    await p.page.screenshot({ path: join(out, s.name + '.png'), fullPage: !!s.print });
     if (p.problems.length) console.log(s.name, p.problems);
     await p.close();
   }
