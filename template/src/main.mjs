@@ -5,6 +5,9 @@ import { T, LANG } from './i18n.mjs';
 import { $, el } from './dom.mjs';
 import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
+import { setupCompare } from './compare.mjs';
+import { setupDrop } from './drop.mjs';
+import { X } from './texts.mjs';
 
 document.documentElement.lang = LANG;
 
@@ -43,6 +46,8 @@ function start() {
   if (data.template) return notice(T.template, T.templateText);
   const t1 = performance.now();
   const ui = startUi(data.model, data.meta);
+  const compare = setupCompare(ui);
+  setupDrop([{ id: 'dropcmp', text: X.dropCompare, take: (files) => compare.load(files[0]) }]);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });
   // The search index waits until the first view is on the screen.
