@@ -34,9 +34,12 @@ export function setupCompare(ui) {
 
   function load(file) {
     notify(X.loadingPage, true);
+    const t0 = performance.now();
     readPageFile(file).then(function (page) {
       if (page.error) { notify(X[page.error] + ': ' + page.name); return; }
+      const read = performance.now() - t0;
       start(page);
+      window.ostrivelCompare.read = read;
       notify('');
     });
   }

@@ -15,10 +15,16 @@ export const SHRANK = 4;
 
 // The name of file f of model x as (keyText, keyFrom, keyTo), and its hash.
 let keyText = '', keyFrom = 0, keyTo = 0;
+// FNV-1a carries a change only to higher bits; the table indexes by the low
+// ones, so the hash is mixed at the end.
+function finish(h) {
+  h ^= h >>> 16; h = Math.imul(h, 0x85ebca6b); h ^= h >>> 13; h = Math.imul(h, 0xc2b2ae35);
+  return h ^ (h >>> 16);
+}
 function hashText(s, a, b, seed) {
   let h = seed ^ 0x811c9dc5;
   for (let k = a; k < b; k++) h = Math.imul(h ^ s.charCodeAt(k), 16777619);
-  return h;
+  return finish(h);
 }
 function fileKey(x, f, seed) {
   const text = x.pieces[x.filePiece[f]], a = x.nameStart[f], b = x.nameEnd[f];
@@ -32,7 +38,7 @@ function fileKey(x, f, seed) {
     h = Math.imul(h ^ c, 16777619);
   }
   keyText = text; keyFrom = a; keyTo = b;
-  return h;
+  return finish(h);
 }
 function dirKey(x, d, seed) {
   keyText = x.dirName[d]; keyFrom = 0; keyTo = keyText.length;
@@ -98,12 +104,13 @@ export function diffModels(m, o) {
     const p = dirOld[m.fileDir[f]];
     if (p < 0) continue;
     const h = fileKey(m, f, p), t = keyText, a = keyFrom, b = keyTo;
-    const of = ft.find(h, function (j) {
-      if (o.fileDir[j] !== p) return false;
+    // The probe written out: a million calls of a closure would cost more than the rest.
+    for (let s = h & ft.mask; ft.slot[s] >= 0; s = (s + 1) & ft.mask) {
+      const j = ft.slot[s];
+      if (ft.hash[s] !== h || fileHit[j] || o.fileDir[j] !== p) continue;
       fileKey(o, j, 0);
-      return sameText(t, a, b, keyText, keyFrom, keyTo);
-    }, fileHit);
-    if (of >= 0) { fileOld[f] = of; fileHit[of] = 1; }
+      if (sameText(t, a, b, keyText, keyFrom, keyTo)) { fileOld[f] = j; fileHit[j] = 1; break; }
+    }
   }
   // Where each folder of o stands in m.
   const dirNew = new Int32Array(o.nd).fill(0);
