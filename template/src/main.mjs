@@ -7,6 +7,7 @@ import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
 import { setupCompare } from './compare.mjs';
 import { setupDrop } from './drop.mjs';
+import { setupLinks } from './clip.mjs';
 import { X } from './texts.mjs';
 
 document.documentElement.lang = LANG;
@@ -47,6 +48,7 @@ function start() {
   const t1 = performance.now();
   const ui = startUi(data.model, data.meta);
   const compare = setupCompare(ui);
+  setupLinks(ui);
   setupDrop([{ id: 'dropcmp', text: X.dropCompare, take: (files) => compare.load(files[0]) }]);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });
