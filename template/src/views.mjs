@@ -77,7 +77,7 @@ export function startUi(m, meta) {
   treemap.draw();
   return {
     buildSearchIndex: () => search.build(), model: m, meta: meta, navigate: navigate,
-    state: () => ({ cur: cur, selected: selectedCode(), showingResults: showingResults, query: query }),
+    state: () => ({ cur: cur, selected: selectedCode(), showingResults: showingResults, query: query, results: results }),
     redraw: () => { tree.draw(); list.draw(); },
     onView: (f) => { viewHooks.push(f); },
     setQuery: (q) => { $('q').value = q; onQuery(); },
