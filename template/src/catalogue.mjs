@@ -88,6 +88,10 @@ export function setupCatalogue(ui) {
     });
     const shown = pages.slice();
     drawBar();
+    // Beside this page's count, the catalogue's.
+    const info = $('qinfo'), old = info.querySelector('.catn');
+    if (old) old.remove();
+    info.appendChild(el('span', 'catn', ' \u00b7 ' + X.inCatalogue(fmtInt(codes.length), codes.length)));
     const folderPath = function (i) { const x = shown[pageOf[i]].model; return x.dirPath[itemFolder(x, codes[i])]; };
     const nameOf = function (i) { return itemName(shown[pageOf[i]].model, codes[i]); };
     showView({

@@ -35,6 +35,7 @@ test('several pages opened at once are searched with this one, each result under
   assert.match(await page.locator('#catbar').innerText(), /Catalogue\s*3 snapshots\s*Home \(this page\)\s*Backup drive\s*×\s*Old laptop\s*×/);
   await searchFor(page, 'holiday');
   await page.waitForSelector('#table.alt');
+  assert.equal(await page.locator('#qinfo').innerText(), '1 match · 5 matches in the catalogue');
   // Pages in the catalogue's order; within a page, the order of its search.
   assert.deepEqual(await rowTexts(page, 'xlist', 0), ['Home', 'Backup drive', 'Backup drive', 'Old laptop', 'Old laptop']);
   const csv = await downloadCsv(page);
