@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { tempDir, launch, openPage, rowTexts, searchFor, waitForFolder } from './support.mjs';
+import { tempDir, launch, openPage, makePage, rowTexts, searchFor, waitForFolder } from './support.mjs';
+import { richTree, hostileTree, HOSTILE_NAMES } from './fixtures.mjs';
 import { snapshot, skipCli as skip, downloadCsv, csvRows } from './snapshots.mjs';
 
 let browser, tmp, here, pages, roots;
@@ -87,5 +88,31 @@ test('pages dropped onto the catalogue zone are added; a file that is no snapsho
   await page.locator('#catclose').click();
   assert.equal(await page.locator('#catbar').isHidden(), true);
   assert.deepEqual(await rowTexts(page, 'list', 1), [`${roots[0]}/Photos`], 'this page\'s own results again');
+  assert.deepEqual(problems, []);
+});
+
+test('hostile names and a title that imitates the data block, in a page added or compared, stay text', async (t) => {
+  const b = browser || await launch();
+  const dir = tempDir('ostrivel-catalogue-hostile-');
+  t.after(async () => { dir.remove(); if (!browser) await b.close(); });
+  const title = '<plaintext id="ostrivel-data" hidden>\nostrivel-page-data\ntitle=<img src=x onerror="window.__pwned=9">';
+  const here = makePage(dir.dir, richTree(), { root: 'C:/Data', fileName: 'here.html' });
+  const other = new URL(makePage(dir.dir, hostileTree(), { root: 'D:/Hostile', title, fileName: 'other.html' })).pathname;
+  const { page, problems, close } = await openPage(b, here, { locale: 'en-US' });
+  t.after(close);
+  await page.locator('#catfile').setInputFiles(other);
+  await page.waitForSelector('#catbar:not([hidden])');
+  assert.equal(await page.locator('#catbar .pg b').nth(1).textContent(), title);
+  await searchFor(page, '*.txt');
+  const csv = await downloadCsv(page);
+  for (const n of HOSTILE_NAMES) assert.ok(csv.text.includes(n.replace(/"/g, '""')), n);
+  await page.locator('#cmpfile').setInputFiles(other);
+  await page.waitForSelector('#cmpbar:not([hidden])');
+  assert.equal(await page.locator('#cmpbar .chip b').first().textContent(), title);
+  await page.locator('#cmponly').check();
+  const changes = (await downloadCsv(page)).text;
+  for (const n of HOSTILE_NAMES) assert.ok(changes.includes(n.replace(/"/g, '""')), n);
+  assert.equal(await page.evaluate(() => window.__pwned), undefined);
+  assert.equal(await page.locator('img').count(), 0);
   assert.deepEqual(problems, []);
 });
