@@ -29,6 +29,7 @@ export function setupCompare(ui) {
   $('cmpfile').addEventListener('change', function () { if (this.files.length) load(this.files[0]); });
   ui.onView(function (view) {
     if (!diff) return;
+    drawHere();
     if (view === 'listing' && only) showChanges(); else if (shownView() && shownView().owner === 'compare') hideView();
   });
 
@@ -103,6 +104,10 @@ export function setupCompare(ui) {
     total.appendChild(el('b', 'num dl ' + KIND_CLASS[diff.dirChange[0]], fmtDelta(m.totSize[0] - o.totSize[0])));
     total.title = fmtBytes(o.totSize[0]) + ' \u2192 ' + fmtBytes(m.totSize[0]);
     bar.appendChild(total);
+    const here = el('span', 'chip');
+    here.id = 'cmphere';
+    bar.appendChild(here);
+    drawHere();
     const label = el('label', 'toggle');
     const box = el('input');
     box.type = 'checkbox'; box.id = 'cmponly'; box.checked = only;
@@ -117,6 +122,15 @@ export function setupCompare(ui) {
     close.type = 'button'; close.id = 'cmpclose';
     close.addEventListener('click', stop);
     bar.appendChild(close);
+  }
+
+  // The changes under the folder shown, removed items included.
+  function drawHere() {
+    const box = $('cmphere'), n = diff.under[ui.state().cur];
+    if (!box) return;
+    box.textContent = '';
+    box.appendChild(el('span', 'lbl', X.here));
+    box.appendChild(el('b', 'num', X.nChanges(fmtInt(n), n)));
   }
 
   function folderOf(side, code) {

@@ -135,7 +135,8 @@ export function diffModels(m, o) {
   }
   if (m.nd && o.nd) dirChange[0] = kind(m.totSize[0] - o.totSize[0]);
   for (f = 0; f < o.nf; f++) if (!fileHit[f]) under[dirNew[o.fileDir[f]]]++;
-  for (d = 1; d < o.nd; d++) if (!dirHit[d]) under[dirNew[o.parent[d] >= 0 ? o.parent[d] : 0]]++;
+  // A removed folder inside a removed folder is not counted again (nor listed).
+  for (d = 1; d < o.nd; d++) if (!dirHit[d] && (o.parent[d] < 0 || dirHit[o.parent[d]])) under[dirNew[o.parent[d] >= 0 ? o.parent[d] : 0]]++;
   for (i = m.orderLen - 1; i > 0; i--) { d = m.order[i]; if (m.parent[d] >= 0) under[m.parent[d]] += under[d]; }
   return { m: m, o: o, dirOld: dirOld, dirHit: dirHit, fileOld: fileOld, fileHit: fileHit, dirNew: dirNew,
     fileChange: fileChange, dirChange: dirChange, under: under };

@@ -76,6 +76,7 @@ test('an earlier page opened with the file input: every change with its size, in
   assert.match(bar, /File\s*5 new · 3 removed · 2 grown · 1 shrunk/);
   assert.match(bar, /Folder\s*2 new · 2 removed · 1 grown · 0 shrunk/);
   assert.match(bar, /Size\s*−675 B/);
+  assert.match(bar, /In this folder\s*15 changes/, 'as many as "only changes" lists');
   // The listing and the tree: the change beside each size; unchanged items bare.
   assert.equal(await sizeCell(page, 'list', 'grow.txt'), '4.88 KB+3.91 KB');
   assert.equal(await sizeCell(page, 'list', 'shrink.txt'), '1,000 B\u22121.95 KB');
@@ -96,6 +97,7 @@ test('an earlier page opened with the file input: every change with its size, in
   // A folder's changes are those under it; a removed item opens its nearest folder still there.
   await xrow(page, 'Docs').dblclick();
   await waitForFolder(page, 'Docs');
+  assert.match(await page.locator('#cmphere').innerText(), /2 changes/);
   assert.deepEqual(await rowTexts(page, 'xlist', 1), ['b.txt', 'c.txt']);
   await page.goBack();
   await waitForFolder(page, newRoot);
