@@ -3,7 +3,8 @@
 // 1% grown and 1% added, and 0.5% of the folders gone, its root on another
 // drive. Opens the later page in headless Chromium, hands it the earlier one
 // through the file input and reports the time to read and parse it, to match
-// the two trees, and to list "only changes" of the whole tree.
+// the two trees, and to list "only changes" of the whole tree; then adds it
+// to the later page's catalogue and times searches of both together.
 //
 //   node bench/compare_bench.mjs [--files N] [--dirs N]
 //
@@ -88,6 +89,29 @@ try {
     console.log(`run ${run + 1}: read and parse ${c.read.toFixed(0)} ms, match ${c.diff.toFixed(0)} ms, `
       + `from setInputFiles to marks ${wall} ms, "only changes" of the whole tree ${only.toFixed(0)} ms, JS heap ${(heap / 1048576).toFixed(0)} MB`);
     if (run === 0) console.log('  ' + bar.replace(/\n/g, ' | '));
+    await context.close();
+  }
+  // The catalogue: the earlier page added to the later one, then searched together.
+  for (let run = 0; run < 2; run++) {
+    const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: 'en-US' });
+    const tab = await context.newPage();
+    await tab.goto(pathToFileURL(newer).href, { timeout: 120000 });
+    await tab.waitForFunction(() => window.ostrivelTimings && window.ostrivelTimings.ready, null, { timeout: 120000 });
+    const t0 = Date.now();
+    await tab.locator('#catfile').setInputFiles(older);
+    await tab.waitForSelector('#catbar:not([hidden])', { timeout: 120000 });
+    const added = Date.now() - t0;
+    const keystroke = (q) => tab.evaluate((q) => new Promise((resolve) => {
+      const box = document.getElementById('q'), t = performance.now();
+      box.value = q;
+      box.dispatchEvent(new Event('input', { bubbles: true }));
+      setTimeout(() => requestAnimationFrame(() => resolve({ ms: performance.now() - t, info: document.getElementById('qinfo').textContent })), 0);
+    }), q);
+    const first = await keystroke('file 12');
+    const again = [];
+    for (const q of ['file 123', 'folder 99', '*.dat']) { await keystroke(''); again.push(q + ' ' + (await keystroke(q)).ms.toFixed(0) + ' ms'); }
+    console.log(`catalogue run ${run + 1}: page added in ${added} ms; first search of both (indexes built) ${first.ms.toFixed(0)} ms `
+      + `[${first.info}]; then ${again.join(', ')}`);
     await context.close();
   }
 } finally {
