@@ -104,6 +104,11 @@ export function setupCompare(ui) {
     total.appendChild(el('b', 'num dl ' + KIND_CLASS[diff.dirChange[0]], fmtDelta(m.totSize[0] - o.totSize[0])));
     total.title = fmtBytes(o.totSize[0]) + ' \u2192 ' + fmtBytes(m.totSize[0]);
     bar.appendChild(total);
+    // Nothing but the roots in common: most likely the page of another tree.
+    let shared = 0;
+    for (d = 1; d < m.nd && !shared; d++) if (diff.dirOld[d] >= 0) shared = 1;
+    for (f = 0; f < m.nf && !shared; f++) if (diff.fileOld[f] >= 0) shared = 1;
+    if (!shared && (m.nf + m.nd > 1) && (o.nf + o.nd > 1)) bar.appendChild(el('span', 'chip warn', X.otherTree));
     const here = el('span', 'chip');
     here.id = 'cmphere';
     bar.appendChild(here);

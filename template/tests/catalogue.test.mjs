@@ -109,6 +109,7 @@ test('hostile names and a title that imitates the data block, in a page added or
   await page.locator('#cmpfile').setInputFiles(other);
   await page.waitForSelector('#cmpbar:not([hidden])');
   assert.equal(await page.locator('#cmpbar .chip b').first().textContent(), title);
+  assert.equal(await page.locator('#cmpbar .warn').innerText(), 'The two snapshots share no file or folder: they may not be of the same tree');
   await page.locator('#cmponly').check();
   const changes = (await downloadCsv(page)).text;
   for (const n of HOSTILE_NAMES) assert.ok(changes.includes(n.replace(/"/g, '""')), n);

@@ -77,6 +77,7 @@ test('an earlier page opened with the file input: every change with its size, in
   assert.match(bar, /Folder\s*2 new · 2 removed · 1 grown · 0 shrunk/);
   assert.match(bar, /Size\s*−675 B/);
   assert.match(bar, /In this folder\s*15 changes/, 'as many as "only changes" lists');
+  assert.equal(await page.locator('#cmpbar .warn').count(), 0);
   // The listing and the tree: the change beside each size; unchanged items bare.
   assert.equal(await sizeCell(page, 'list', 'grow.txt'), '4.88 KB+3.91 KB');
   assert.equal(await sizeCell(page, 'list', 'shrink.txt'), '1,000 B\u22121.95 KB');
