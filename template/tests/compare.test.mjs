@@ -89,6 +89,9 @@ test('an earlier page opened with the file input: every change with its size, in
   assert.equal(await sizeCell(page, 'list', 'Same'), '50 B');
   assert.equal(await sizeCell(page, 'tree', 'Docs'), '235 B+205 B');
   assert.equal(await sizeCell(page, 'tree', newRoot), '9.12 KB\u2212675 B');
+  // The space map's tip: the largest item, grow.txt, fills its top left corner.
+  await page.locator('#tm').hover({ position: { x: 12, y: 12 } });
+  assert.match(await page.locator('#tmtip').innerText(), /^grow\.txt\n4\.88 KB · 5,000 bytes\+3\.91 KB\n/);
   // Only changes: the whole list, largest first, removed items from the earlier page.
   await page.locator('#cmponly').check();
   const csv = await downloadCsv(page);
