@@ -7,6 +7,11 @@ import { readBlock } from './block.mjs';
 import { startUi } from './views.mjs';
 import { setupLayout } from './layout.mjs';
 import { keepBlock, cutToLength, clearDrawn } from './saved.mjs';
+import { setupCompare } from './compare.mjs';
+import { setupDrop } from './drop.mjs';
+import { setupLinks } from './clip.mjs';
+import { setupCatalogue } from './catalogue.mjs';
+import { X } from './texts.mjs';
 
 document.documentElement.lang = LANG;
 
@@ -49,6 +54,13 @@ function start() {
   const t1 = performance.now();
   setupLayout();
   const ui = startUi(data.model, data.meta);
+  const compare = setupCompare(ui);
+  setupLinks(ui);
+  const catalogue = setupCatalogue(ui);
+  setupDrop([
+    { id: 'dropcmp', text: X.dropCompare, take: (files) => compare.load(files[0]) },
+    { id: 'dropcat', text: X.dropCatalogue, take: (files) => catalogue.add(files) },
+  ]);
   const timings = window.ostrivelTimings = { parse: t1 - t0, firstView: performance.now() - t0, ready: performance.now() };
   requestAnimationFrame(function () { setTimeout(function () { timings.painted = performance.now(); }, 0); });
   // The search index waits until the first view is on the screen.

@@ -5,6 +5,7 @@ import { $, el, setText } from './dom.mjs';
 import { visibleName } from './names.mjs';
 import { VList } from './vlist.mjs';
 import { hasChildren } from './model.mjs';
+import { markSize } from './marks.mjs';
 
 const ROW_HEIGHT = 28;
 const STEP = 14, NARROW_STEP = 4;
@@ -72,6 +73,7 @@ export class FolderTree {
     c[1].className = 'tw' + (leaf ? ' leaf' : this.expanded[d] ? ' open' : '');
     setText(c[3], d === 0 ? rootLabel(m) : m.dirName[d]);
     c[4].textContent = fmtSize(m.totSize[d]);
+    markSize(c[4], ~d);
     r.title = visibleName(m.dirPath[d]);
     r.classList.toggle('sel', d === cur);
     r.setAttribute('aria-selected', d === cur ? 'true' : 'false');

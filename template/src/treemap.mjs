@@ -6,6 +6,7 @@ import { visibleName } from './names.mjs';
 import { fileName, itemName, itemSize, listingItems } from './model.mjs';
 import { shareOf } from './exact.mjs';
 import { A } from './a11y.mjs';
+import { markSize } from './marks.mjs';
 
 export const TM_VARS = ['--tm-folder', '--tm-image', '--tm-video', '--tm-audio', '--tm-archive', '--tm-doc', '--tm-code', '--tm-other'];
 const KIND_EXT = {};
@@ -288,6 +289,7 @@ export class Treemap {
     tip.appendChild(el('div', 'n', name));
     const pct = total > 0 ? (shareOf(t.size, total) * 100).toFixed(1) + '% ' + T.ofFolder : '';
     tip.appendChild(el('div', 'd', fmtSize(t.size) + ' \u00b7 ' + fmtBytes(t.size)));
+    if (t.code !== null) markSize(tip.lastChild, t.code);
     tip.appendChild(el('div', 'd', pct + (tmClickable(t) ? ' \u00b7 ' + T.clickOpen : '')));
     tip.hidden = false;
     const wrap = $('tmwrap'), tw = tip.offsetWidth, th = tip.offsetHeight;

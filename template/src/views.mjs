@@ -13,6 +13,7 @@ import { damageReport, showDamage, showLinkProblem, TIME_NOTE } from './damage.m
 import { A } from './a11y.mjs';
 import { setupPrint } from './print.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
+import { markSize } from './marks.mjs';
 
 const LIST_ROW_HEIGHT = 30;
 const LISTING_COLS = [
@@ -25,9 +26,11 @@ const RESULT_COLS = [
 ];
 const SORT_ARROW = '<svg viewBox="0 0 10 10" width="9" height="9"><path d="M5 2v6M2.5 4.5 5 2l2.5 2.5" fill="none" stroke="currentColor" stroke-width="1.5" stroke-linecap="round" stroke-linejoin="round"/></svg>';
 
-// The folder a hash such as "#/a/b" names: -1 when there is no hash or it
+// The folder a hash such as "#/a/b" or "#/a/b?..." names: -1 when there is no hash or it
 // leads nowhere, 0 for "#/".
 export function folderFromHash(m, h) {
+  const q = h.indexOf('?'); // what follows "?" names an item or a search in the folder
+  if (q >= 0) h = q < 2 ? '#/' : h.slice(0, q);
   if (h.length < 2) return -1;
   const parts = h.replace(/^#\/?/, '').split('/');
   if (parts.length === 1 && parts[0] === '') return 0;
@@ -51,6 +54,7 @@ export function startUi(m, meta) {
   const sortKey = { listing: 'name', results: '' }, sortDesc = { listing: false, results: false };
   let showingResults = false, results = new Int32Array(0), query = '';
   let treemap = null, searchQueued = false;
+  const viewHooks = []; // told which view is shown: 'listing' or 'results'
 
   drawHeader();
   const tree = new FolderTree(m, () => cur);
@@ -81,7 +85,13 @@ export function startUi(m, meta) {
     treemap.draw();
   });
   treemap.draw();
-  return { buildSearchIndex: () => search.build() };
+  return {
+    buildSearchIndex: () => search.build(), model: m, meta: meta, navigate: navigate,
+    state: () => ({ cur: cur, selected: selectedCode(), showingResults: showingResults, query: query, results: results }),
+    redraw: () => { tree.draw(); list.draw(); },
+    onView: (f) => { viewHooks.push(f); },
+    setQuery: (q) => { $('q').value = q; onQuery(); },
+  };
 
   function drawHeader() {
     $('app').hidden = false;
@@ -217,7 +227,7 @@ export function startUi(m, meta) {
     $('table').dataset.view = 'listing';
     list.host.setAttribute('aria-label', A.listing);
     list.host.setAttribute('aria-rowcount', curItems.length + 1);
-    $('table').style.setProperty('--cols', 'minmax(160px, 1fr) 92px 150px 76px 110px');
+    $('table').style.setProperty('--cols', 'minmax(160px, 1fr) var(--sizew, 92px) 150px 76px 110px');
     list.setCount(curItems.length);
     list.active = -1;
     if (selected !== null) {
@@ -233,6 +243,7 @@ export function startUi(m, meta) {
     syncHeader();
     updateCsvTitle();
     printChanged();
+    viewHooks.forEach((f) => f('listing'));
   }
   // Every row of the current view as text, for the printout.
   function printView() {
@@ -256,7 +267,7 @@ export function startUi(m, meta) {
     $('table').dataset.view = 'results';
     list.host.setAttribute('aria-label', A.results);
     list.host.setAttribute('aria-rowcount', curItems.length + 1);
-    $('table').style.setProperty('--cols', 'minmax(160px, 1.1fr) minmax(120px, 1fr) 92px 150px');
+    $('table').style.setProperty('--cols', 'minmax(160px, 1.1fr) minmax(120px, 1fr) var(--sizew, 92px) 150px');
     list.setCount(curItems.length);
     list.active = curItems.length ? 0 : -1;
     list.host.scrollTop = 0;
@@ -267,6 +278,7 @@ export function startUi(m, meta) {
     drawSummary();
     updateCsvTitle();
     printChanged();
+    viewHooks.forEach((f) => f('results'));
   }
   function drawColumns(cols, view) {
     const head = $('thead');
@@ -347,6 +359,7 @@ export function startUi(m, meta) {
       c[2].className = 'cell r num';
       c[2].textContent = fmtSize(size);
       c[2].title = T.bytes(fmtInt(exactSize(m, code)), size);
+      markSize(c[2], code);
       c[3].className = 'cell m num';
       c[3].textContent = time;
       c[3].title = time === '-' ? T.timeUnknown : '';
@@ -358,6 +371,7 @@ export function startUi(m, meta) {
     c[1].textContent = fmtSize(size);
     const bytes = T.bytes(fmtInt(exactSize(m, code)), size);
     c[1].title = dir ? T.subtreeSize + ' ' + bytes + ' \u00b7 ' + T.ownSize + ' ' + fmtBytes(m.dirOwn[~code]) : bytes;
+    markSize(c[1], code);
     c[2].className = 'cell m num';
     c[2].textContent = time;
     c[2].title = time === '-' ? T.timeUnknown : '';
@@ -494,6 +508,8 @@ export function startUi(m, meta) {
       if (i < 0) return;
       list.active = i;
       selected = curItems[i];
+      const picked = window.getSelection && !window.getSelection().isCollapsed; // a name being selected as text
+      if (picked) { list.draw(); return; }
       if (e.target.closest('.go')) { openItem(curItems[i]); return; }
       if (showingResults && !e.target.closest('a')) { openItem(curItems[i]); return; }
       list.draw();

@@ -72,6 +72,39 @@ try {
     if (p.problems.length) console.log(s.name, p.problems);
     await p.close();
   }
+  // Comparing with an earlier snapshot, and a catalogue of three.
+  const older = showcase();
+  const projects = older.dirs.find((d) => d.name === 'Projects');
+  projects.dirs[0].files = [['full.7z', 6.1e9, '2023/10/1 1:00:00'], ['old.7z', 3.3e9, '2023/9/1 1:00:00']];
+  projects.dirs[1].files = [['final.mov', 5.5e9, '2023/10/1 1:00:00']];
+  projects.files = projects.files.slice(4);
+  older.dirs.push({ name: 'Downloads', time: '2023/1/1 1:00:00', files: [['setup.exe', 9.1e8, '2023/1/1 1:00:00'], ['movie.mkv', 2.2e9, '2023/1/2 1:00:00']] });
+  const olderFile = new URL(makePage(tmp.dir, older, { title: 'D:\\Work 快照 2023-06', root: 'E:/Work', fileName: 'older.html' })).pathname;
+  const drive = (name, root, files) => new URL(makePage(tmp.dir, { time: '2022/1/1 1:00:00', files, dirs: [] },
+    { title: name, root, fileName: name.replace(/\W+/g, '_') + '.html' })).pathname;
+  const others = [
+    drive('Backup 2TB', 'F:/', [['final.mov', 5.5e9, '2022/10/1 1:00:00'], ['final cut notes.txt', 1200, '2022/10/1 1:00:00']]),
+    drive('Old laptop', '/media/old', [['final.pdf', 2.4e6, '2021/4/1 1:00:00']]),
+  ];
+  for (const [locale, scheme] of [['zh-CN', 'light'], ['zh-CN', 'dark'], ['en-US', 'light'], ['en-US', 'dark']]) {
+    const tag = locale.slice(0, 2) + '-' + scheme;
+    const p = await openPage(browser, url + '#/Projects', { locale, colorScheme: scheme, viewport: { width: 1366, height: 820 } });
+    await p.page.locator('#cmpfile').setInputFiles(olderFile);
+    await p.page.waitForSelector('#cmpbar:not([hidden])');
+    await p.page.waitForTimeout(150);
+    await p.page.screenshot({ path: join(out, tag + '-compare.png') });
+    await p.page.locator('#cmponly').check();
+    await p.page.waitForTimeout(150);
+    await p.page.screenshot({ path: join(out, tag + '-compare-only.png') });
+    await p.page.locator('#cmpclose').click();
+    await p.page.locator('#catfile').setInputFiles(others);
+    await p.page.waitForSelector('#catbar:not([hidden])');
+    await searchFor(p.page, 'final');
+    await p.page.waitForTimeout(150);
+    await p.page.screenshot({ path: join(out, tag + '-catalogue.png') });
+    if (p.problems.length) console.log(tag, p.problems);
+    await p.close();
+  }
   console.log(`screenshots in ${out}`);
 } finally {
   await browser.close();
