@@ -344,7 +344,7 @@ export function startUi(m, meta) {
       const q = $('q').value.replace(/[\r\n]/g, '');
       $('qclear').hidden = !q;
       $('qinfo').dataset.query = q; // the query the results answer
-      if (!q) {
+      if (!q.trim()) {
         query = ''; results = new Int32Array(0);
         $('qinfo').textContent = '';
         if (showingResults) navigate(cur, 'none', selectedCode()); else drawSummary();
