@@ -9,6 +9,7 @@ import { SearchIndex } from './search.mjs';
 import { csvText, csvFileName, download } from './export.mjs';
 import { Treemap, TM_VARS } from './treemap.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
+import { Questions } from './questions.mjs';
 
 const LIST_ROW_HEIGHT = 30;
 const LISTING_COLS = [
@@ -49,6 +50,12 @@ export function startUi(m, meta) {
   let treemap = null, searchQueued = false;
 
   drawHeader();
+  // The largest items, the filters and the totals; largest asks for the view
+  // by size, largest first.
+  const ask = new Questions(m, search, collator.compare, () => cur, function (largest) {
+    if (largest) { sortKey.results = 'size'; sortDesc.results = true; }
+    onQuery(true);
+  });
   const tree = new FolderTree(m, () => cur);
   const list = new VList($('list'), LIST_ROW_HEIGHT, makeListRow, fillListRow);
   bindEvents();
@@ -71,7 +78,13 @@ export function startUi(m, meta) {
     treemap.draw();
   });
   treemap.draw();
-  return { buildSearchIndex: () => search.build() };
+  return {
+    buildSearchIndex: function () {
+      search.build();
+      if (window.ostrivelTimings) window.ostrivelTimings.indexReady = performance.now();
+      ask.prepare();
+    },
+  };
 
   function drawHeader() {
     $('app').hidden = false;
@@ -133,6 +146,7 @@ export function startUi(m, meta) {
     drawCrumbs();
     drawSummary();
     showListing();
+    ask.folderChanged();
     if (treemap) treemap.draw();
     const h = hashOf(m, d);
     if (history !== 'none' && location.hash !== h && !(d === 0 && location.hash === '')) {
@@ -159,10 +173,13 @@ export function startUi(m, meta) {
     const box = $('summary'), d = cur;
     box.textContent = '';
     if (showingResults) {
-      const what = el('span', 'chip');
-      what.appendChild(el('span', 'lbl', T.searching));
-      what.appendChild(el('b', '', query));
-      box.appendChild(what);
+      if (query) {
+        const what = el('span', 'chip');
+        what.appendChild(el('span', 'lbl', T.searching));
+        what.appendChild(el('b', '', query));
+        box.appendChild(what);
+      }
+      ask.drawSummary(box);
       const close = el('button', 'btn back', T.closeSearch);
       close.type = 'button';
       close.addEventListener('click', function () { clearSearch(); });
@@ -214,7 +231,7 @@ export function startUi(m, meta) {
   function showResults() {
     showingResults = true;
     // Unsorted, the results come folders first, each group in catalogue order.
-    curItems = sortKey.results ? sortItems(m, results, sortKey.results, sortDesc.results, false, collator.compare) : results;
+    curItems = ask.sort(results, sortKey.results, sortDesc.results);
     drawColumns(RESULT_COLS, 'results');
     $('table').style.setProperty('--cols', 'minmax(160px, 1.1fr) minmax(120px, 1fr) 92px 150px');
     list.setCount(curItems.length);
@@ -336,7 +353,9 @@ export function startUi(m, meta) {
 
   // ------------------------------------------------------------ search
 
-  function onQuery() {
+  // force: answer again even when the query is the same (the filters or the
+  // largest items' folder changed).
+  function onQuery(force) {
     if (searchQueued) return;
     searchQueued = true;
     setTimeout(function () {
@@ -344,15 +363,15 @@ export function startUi(m, meta) {
       const q = $('q').value.replace(/[\r\n]/g, '');
       $('qclear').hidden = !q;
       $('qinfo').dataset.query = q; // the query the results answer
-      if (!q.trim()) {
+      if (!q.trim() && !ask.active()) {
         query = ''; results = new Int32Array(0);
         $('qinfo').textContent = '';
         if (showingResults) navigate(cur, 'none', selectedCode()); else drawSummary();
         return;
       }
-      if (q === query && showingResults) return;
-      query = q;
-      results = search.run(q);
+      if (q === query && showingResults && force !== true) return;
+      query = q.trim() ? q : '';
+      results = ask.results(q);
       const info = $('qinfo');
       info.textContent = '';
       if (results.length) {
@@ -367,6 +386,7 @@ export function startUi(m, meta) {
     }, 0);
   }
   function clearSearch() {
+    ask.reset();
     $('q').value = '';
     onQuery();
   }
