@@ -42,6 +42,12 @@ try {
     { name: 'en-dark-search', locale: 'en-US', scheme: 'dark', hash: '', query: 'r&d' },
     { name: 'zh-light-deep', locale: 'zh-CN', scheme: 'light', hash: '#/Deep/a/b/c/d/e/f/g/h/i/j' },
     { name: 'zh-light-narrow', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', viewport: { width: 760, height: 900 } },
+    { name: 'zh-light-largest', locale: 'zh-CN', scheme: 'light', hash: '', act: 'largest' },
+    { name: 'en-dark-largest', locale: 'en-US', scheme: 'dark', hash: '', act: 'largest' },
+    { name: 'zh-dark-filters', locale: 'zh-CN', scheme: 'dark', hash: '', act: 'filters' },
+    { name: 'en-light-filters', locale: 'en-US', scheme: 'light', hash: '', act: 'filters' },
+    { name: 'zh-light-totals', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', act: 'totals' },
+    { name: 'en-dark-totals', locale: 'en-US', scheme: 'dark', hash: '', act: 'totals' },
   ];
   for (const s of shots) {
     const p = await openPage(browser, url + s.hash, {
@@ -49,6 +55,20 @@ try {
     });
     if (s.query) {
       await searchFor(p.page, s.query);
+    }
+    if (s.act === 'largest') {
+      await p.page.locator('#largest').click();
+      await p.page.locator('#showmode button[data-mode="files"]').click();
+    } else if (s.act === 'filters') {
+      await p.page.locator('#filterbtn').click();
+      await p.page.locator('#fmin').fill('100 MB');
+      await p.page.locator('#fkind').selectOption('2');
+      await p.page.locator('#q').fill('项目');
+      await p.page.waitForTimeout(100);
+      await p.page.locator('#showmode button[data-mode="mixed"]').click();
+      await p.page.locator('#thead button[data-key="size"]').click();
+    } else if (s.act === 'totals') {
+      await p.page.locator('#totalsbtn').click();
     }
     if (s.name.includes('projects')) {
       await p.page.locator('#list').focus();
