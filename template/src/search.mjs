@@ -47,6 +47,10 @@ export class SearchIndex {
     const count = nf + Math.max(nd - 1, 0);
     const starts = new Int32Array(count + 1);
     const buf = new Uint16Array(Math.max(total, 1));
+    // Names that hold a character whose lower case is not its full folding,
+    // or that may compose: folded one by one. The rest are lower-cased in bulk.
+    const special = new Uint8Array(count);
+    let nSpecial = 0;
     for (f = 0; f < nf; f++) {
       starts[f] = pos;
       if (M.filePiece[f] !== piece) { piece = M.filePiece[f]; text = M.pieces[piece]; }
@@ -64,8 +68,10 @@ export class SearchIndex {
             }
           }
         }
+        if (c > 0xff ? c < 0x3000 || c > 0x9fff || c === 0x3099 || c === 0x309a : c === 0xdf || c === 0xb5) special[f] = 1;
         buf[pos++] = isControl(c) ? controlPicture(c) : c;
       }
+      nSpecial += special[f];
       buf[pos++] = LF;
     }
     for (d = 1; d < nd; d++) {
@@ -73,16 +79,33 @@ export class SearchIndex {
       const name = M.dirName[d];
       for (k = 0; k < name.length; k++) {
         const c = name.charCodeAt(k);
+        if (c > 0xff ? c < 0x3000 || c > 0x9fff || c === 0x3099 || c === 0x309a : c === 0xdf || c === 0xb5) special[nf + d - 1] = 1;
         buf[pos++] = isControl(c) ? controlPicture(c) : c;
       }
+      nSpecial += special[nf + d - 1];
       buf[pos++] = LF;
     }
     starts[count] = pos;
     const raw = new TextDecoder('utf-16le').decode(buf.subarray(0, pos));
+    let hay;
+    if (!nSpecial) {
+      hay = raw.toLowerCase(); // the same as folding here, and as long
+    } else if (nSpecial * 8 > count) {
+      hay = fold(raw);
+    } else {
+      const parts = [];
+      let from = 0;
+      for (k = 0; k < count; k++) {
+        if (!special[k]) continue;
+        parts.push(raw.slice(from, starts[k]).toLowerCase(), fold(raw.slice(starts[k], starts[k + 1] - 1)), '\n');
+        from = starts[k + 1];
+      }
+      parts.push(raw.slice(from).toLowerCase());
+      hay = parts.join('');
+    }
     // Folding may change names' lengths, and changes that even out still move
     // the starts: find them again by the line breaks.
-    const hay = fold(raw);
-    if (hay !== raw) {
+    if (nSpecial) {
       pos = 0;
       for (k = 0; k < count; k++) { starts[k] = pos; pos = hay.indexOf('\n', pos) + 1; }
       starts[count] = pos;

@@ -97,6 +97,24 @@ test('search combines words, folds case and composition, matches paths and count
   assert.deepEqual(p.problems, []);
 });
 
+test('a few names to fold among many plain ones are found where they are', async (t) => {
+  // Most names are lower-cased in bulk and the few others folded one by one:
+  // the starts of the names after them must still be right.
+  const files = [];
+  for (let i = 0; i < 200; i++) files.push([`plain ${String(i).padStart(3, '0')}.txt`, i, T]);
+  files.splice(50, 0, ['Stra\u00dfe.txt', 1, T]);
+  files.splice(120, 0, ['cafe\u0301 \u0130.txt', 1, T]);
+  const p = await openPage(browser, makePage(tmp.dir, { time: T, files, dirs: [{ name: 'ﬁx', time: T }] }, { root: '/few', fileName: 'few.html' }));
+  t.after(() => p.close());
+  for (const [q, found] of [['strasse', ['Stra\u00dfe.txt']], ['caf\u00e9', ['cafe\u0301 \u0130.txt']], ['plain 199', ['plain 199.txt']],
+    ['plain 050', ['plain 050.txt']], ['fix', ['ﬁx']], ['*.txt', null]]) {
+    await searchFor(p.page, q);
+    if (found) assert.deepEqual(await rowTexts(p.page, 'list'), found, q);
+    else assert.equal(await p.page.locator('#qinfo').innerText(), '找到 202 项');
+  }
+  assert.deepEqual(p.problems, []);
+});
+
 const cli = process.env.OSTRIVEL_CLI;
 let usable = false;
 try { accessSync(cli || '', constants.X_OK); usable = true; } catch { /* not built */ }
