@@ -140,13 +140,25 @@ export class Questions {
     if (!key) return items;
     return sortResults(this.m, this.ranks, items, key, desc, this.show === 'first' ? 'first' : 'mixed', this.compare);
   }
-  // The orders take a moment on a large tree: built when the page is idle.
+  // The orders take a moment on a large tree: built a step at a time while
+  // the page is idle, so that a keystroke waits for one step at most.
   prepare() {
     const r = this.ranks, keys = ['size', 'name', 'time', 'folder'];
-    const next = function () { if (keys.length) { r.order(keys.shift()); setTimeout(next, 0); } };
+    const timings = window.ostrivelTimings || {};
+    let key = null, g = null, spent = 0;
+    const next = function () {
+      if (!g) {
+        if (!keys.length) { timings.ordersReady = performance.now(); return; }
+        key = keys.shift(); g = r.steps(key); spent = 0;
+      }
+      const t = performance.now();
+      if (g.next().done) g = null;
+      spent += performance.now() - t;
+      if (!g) timings['order_' + key] = spent;
+      setTimeout(next, 0);
+    };
     setTimeout(next, 0);
   }
-
   // Each file's extension (folded, after the last "." that is not the
   // name's first character) and each extension's kind.
   extensions() {

@@ -13,30 +13,37 @@ import { sortItems, itemName, itemSize, itemTime, itemFolder, timeKey } from './
 const NAME_UNITS = 12;
 const SMALL = 20000; // fewer results than this sort by comparison, as the listing does
 
-// The order of 0..n-1 by the numbers that digit(u, pass) gives (0..65535),
-// pass 0 the least significant; a pass where every item has the same digit is
-// skipped.
-function radix(n, passes, digit) {
+// The order of 0..n-1 by 16-bit digits, stable: fill(p, digits) puts the
+// digit of pass p (0 the least significant) of every u into digits[u]. A pass
+// where every item has the same digit is skipped.
+// A generator: it yields after each pass, so that the page can answer in
+// between, and returns the order.
+function* radix(n, passes, fill) {
   let order = new Int32Array(n), next = new Int32Array(n);
   for (let i = 0; i < n; i++) order[i] = i;
-  const count = new Int32Array(65537);
+  const count = new Int32Array(65537), digits = new Uint16Array(n);
   for (let p = 0; p < passes; p++) {
+    fill(p, digits);
     count.fill(0);
-    for (let i = 0; i < n; i++) count[digit(order[i], p) + 1]++;
+    for (let u = 0; u < n; u++) count[digits[u] + 1]++;
     let same = false;
     for (let b = 1; b <= 65536; b++) if (count[b] === n) { same = true; break; }
     if (same) continue;
     for (let b = 1; b <= 65536; b++) count[b] += count[b - 1];
-    for (let i = 0; i < n; i++) { const u = order[i]; next[count[digit(u, p)]++] = u; }
+    for (let i = 0; i < n; i++) { const u = order[i]; next[count[digits[u]]++] = u; }
     const t = order; order = next; next = t;
+    yield;
   }
   return order;
 }
 // The order by non-negative whole numbers below 2^64 (exact below 2^53).
-function byNumbers(keys) {
+function* byNumbers(keys) {
   const n = keys.length, lo = new Uint32Array(n), hi = new Uint32Array(n);
   for (let i = 0; i < n; i++) { const k = keys[i]; lo[i] = k % 4294967296; hi[i] = Math.floor(k / 4294967296); }
-  return radix(n, 4, function (u, p) { return p === 0 ? lo[u] & 0xffff : p === 1 ? lo[u] >>> 16 : p === 2 ? hi[u] & 0xffff : hi[u] >>> 16; });
+  return yield* radix(n, 4, function (p, digits) {
+    const w = p < 2 ? lo : hi, shift = p & 1 ? 16 : 0;
+    for (let u = 0; u < n; u++) digits[u] = (w[u] >>> shift) & 0xffff;
+  });
 }
 
 // The same number as timeKey, read in place from the record text.
@@ -57,10 +64,14 @@ function timeKeyIn(text, from, to) {
 export class Ranks {
   constructor(m, search) {
     this.m = m; this.search = search; this.n = m.nf + m.nd;
-    this.orders = {}; this.times = null;
+    this.orders = {}; this.times = null; this.running = {};
   }
   // Modification times as numbers that sort by time, -1 where unknown.
   timeKeys() {
+    if (!this.times) { const g = this.timeSteps(); while (!g.next().done); }
+    return this.times;
+  }
+  *timeSteps() {
     if (this.times) return this.times;
     const M = this.m, nf = M.nf, t = new Float64Array(this.n);
     let piece = -1, text = null;
@@ -68,28 +79,41 @@ export class Ranks {
       if (M.filePiece[f] !== piece) { piece = M.filePiece[f]; text = M.pieces[piece]; }
       const e = M.entryStop[f];
       t[f] = timeKeyIn(text, text.lastIndexOf('*', e - 1) + 1, e);
+      if ((f & 0x3ffff) === 0x3ffff) yield;
     }
     for (let d = 0; d < M.nd; d++) t[nf + d] = timeKeyIn(M.dirTime[d], 0, M.dirTime[d].length);
     return (this.times = t);
   }
+  // The order of every item by the column key, built now if need be.
   order(key) {
     if (key === 'share') key = 'size';
-    if (this.orders[key]) return this.orders[key];
+    const g = this.steps(key);
+    while (!g.next().done);
+    return this.orders[key];
+  }
+  // The same, a step at a time: the steps already taken for key count.
+  steps(key) {
+    if (key === 'share') key = 'size';
+    if (!this.running[key]) this.running[key] = this.build(key);
+    return this.running[key];
+  }
+  *build(key) {
+    if (this.orders[key]) return;
     const M = this.m, nf = M.nf, n = this.n;
     let order;
     if (key === 'size') {
       const keys = new Float64Array(n);
       for (let f = 0; f < nf; f++) keys[f] = M.fileSize[f];
       keys.set(M.totSize, nf);
-      order = byNumbers(keys);
+      order = yield* byNumbers(keys);
     } else if (key === 'time') {
-      const t = this.timeKeys(), keys = new Float64Array(n);
+      const t = yield* this.timeSteps(), keys = new Float64Array(n);
       for (let u = 0; u < n; u++) keys[u] = t[u] + 1;
-      order = byNumbers(keys);
+      order = yield* byNumbers(keys);
     } else if (key === 'files') {
       const keys = new Float64Array(n);
       for (let d = 0; d < M.nd; d++) keys[nf + d] = M.totFiles[d] + 1;
-      order = byNumbers(keys);
+      order = yield* byNumbers(keys);
     } else if (key === 'folder') {
       const dirs = new Int32Array(M.nd);
       for (let d = 0; d < M.nd; d++) dirs[d] = d;
@@ -99,15 +123,15 @@ export class Ranks {
       for (let i = 0; i < M.nd; i++) rank[dirs[i]] = i;
       const keys = new Float64Array(n);
       for (let u = 0; u < n; u++) keys[u] = rank[itemFolder(M, u < nf ? u : ~(u - nf))];
-      order = byNumbers(keys);
+      order = yield* byNumbers(keys);
     } else {
-      order = this.byName();
+      order = yield* this.byName();
     }
-    return (this.orders[key] = order);
+    this.orders[key] = order;
   }
   // By folded name: the root first (it has no line in the index), then
   // radix over the first code units, then ties compared in full.
-  byName() {
+  *byName() {
     const S = this.search;
     S.build();
     const M = this.m, nf = M.nf, hay = S.hay, starts = S.starts, n = this.n;
@@ -118,25 +142,27 @@ export class Ranks {
       const e = u < nf ? u : u - 1;
       start[u] = starts[e]; len[u] = starts[e + 1] - 1 - starts[e];
     }
-    const order = radix(n, NAME_UNITS, function (u, p) {
+    const order = yield* radix(n, NAME_UNITS, function (p, digits) {
       const j = NAME_UNITS - 1 - p;
-      return j < len[u] ? hay.charCodeAt(start[u] + j) : 0;
+      for (let u = 0; u < n; u++) digits[u] = j < len[u] ? hay.charCodeAt(start[u] + j) : 0;
     });
-    // Runs whose first units are all alike and that go on beyond them.
+    // Names longer than the units sorted so far, alike in those units: ties
+    // to break by the rest of the name.
     let i = 0;
     while (i < n) {
       const a = order[i];
       let j = i + 1;
-      if (len[a] >= NAME_UNITS) {
-        while (j < n && len[order[j]] >= NAME_UNITS && hay.startsWith(hay.substr(start[a], NAME_UNITS), start[order[j]])) j++;
+      if (len[a] > NAME_UNITS) {
+        const head = hay.substr(start[a], NAME_UNITS);
+        while (j < n && len[order[j]] > NAME_UNITS && hay.startsWith(head, start[order[j]])) j++;
       }
       if (j - i > 1) {
-        const run = Array.prototype.slice.call(order, i, j);
-        const names = new Map();
-        for (const u of run) names.set(u, hay.substr(start[u], len[u]));
-        run.sort(function (x, y) { const p = names.get(x), q = names.get(y); return p < q ? -1 : p > q ? 1 : x - y; });
-        order.set(run, i);
+        const run = [];
+        for (let k = i; k < j; k++) run.push({ u: order[k], s: hay.substr(start[order[k]], len[order[k]]) });
+        run.sort(function (x, y) { return x.s < y.s ? -1 : x.s > y.s ? 1 : x.u - y.u; });
+        for (let k = i; k < j; k++) order[k] = run[k - i].u;
       }
+      if ((i >> 18) !== (j >> 18)) yield;
       i = j;
     }
     return order;
