@@ -47,7 +47,7 @@ export function startUi(m, meta) {
   let cur = 0, curItems = new Int32Array(0), selected = null;
   const sortKey = { listing: 'name', results: '' }, sortDesc = { listing: false, results: false };
   let showingResults = false, results = new Int32Array(0), query = '';
-  let treemap = null, searchQueued = false;
+  let treemap = null, searchQueued = false, forceQueued = false;
 
   drawHeader();
   // The largest items, the filters and the totals; largest asks for the view
@@ -356,10 +356,13 @@ export function startUi(m, meta) {
   // force: answer again even when the query is the same (the filters or the
   // largest items' folder changed).
   function onQuery(force) {
+    if (force === true) forceQueued = true;
     if (searchQueued) return;
     searchQueued = true;
     setTimeout(function () {
       searchQueued = false;
+      force = forceQueued;
+      forceQueued = false;
       const q = $('q').value.replace(/[\r\n]/g, '');
       $('qclear').hidden = !q;
       $('qinfo').dataset.query = q; // the query the results answer
