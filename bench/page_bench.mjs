@@ -206,7 +206,8 @@ async function main() {
       setTimeout(() => resolve(window.ostrivelTimings), 20000);
     }));
     if (ready.indexReady) {
-      console.log(`search index ready ${ms(ready.indexReady)} from navigation start, ${ms(ready.indexReady - ready.painted)} after the first frame`);
+      console.log(`search index ready ${ms(ready.indexReady)} from navigation start, ${ms(ready.indexReady - ready.painted)} after the first frame `
+        + `(built in ${ms(ready.indexBuild)})`);
       const orders = await tab.evaluate(() => new Promise((resolve) => {
         const wait = () => (window.ostrivelTimings.ordersReady ? resolve(window.ostrivelTimings) : setTimeout(wait, 50));
         wait();

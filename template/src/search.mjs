@@ -40,6 +40,7 @@ export class SearchIndex {
 
   build() {
     if (this.hay !== null) return;
+    const began = performance.now();
     const M = this.m, nf = M.nf, nd = M.nd;
     let total = 0, f, d, k, e, pos = 0, text = null, piece = -1;
     for (f = 0; f < nf; f++) total += M.nameEnd[f] - M.nameStart[f] + 1;
@@ -111,6 +112,8 @@ export class SearchIndex {
       starts[count] = pos;
     }
     this.hay = hay;
+    const timings = typeof window === 'undefined' ? null : window.ostrivelTimings;
+    if (timings) { timings.indexReady = performance.now(); timings.indexBuild = timings.indexReady - began; }
     this.starts = starts;
     this.count = count;
   }

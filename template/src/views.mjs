@@ -81,7 +81,6 @@ export function startUi(m, meta) {
   return {
     buildSearchIndex: function () {
       search.build();
-      if (window.ostrivelTimings) window.ostrivelTimings.indexReady = performance.now();
       ask.prepare();
     },
   };
