@@ -184,12 +184,13 @@ export class Questions {
 
   build() {
     const self = this;
-    $('largest').lastChild.textContent = Q.largest;
-    $('largest').title = Q.largestTip;
-    $('filterbtn').lastChild.textContent = Q.filters;
-    $('filterbtn').title = Q.filtersTip;
-    $('totalsbtn').lastChild.textContent = Q.totals;
-    $('totalsbtn').title = Q.totalsTip;
+    // Narrow windows show the icons alone: the label stays the button's name.
+    [['largest', Q.largest, Q.largestTip], ['filterbtn', Q.filters, Q.filtersTip], ['totalsbtn', Q.totals, Q.totalsTip]].forEach(function (b) {
+      const button = $(b[0]);
+      button.lastChild.textContent = b[1];
+      button.setAttribute('aria-label', b[1]);
+      button.title = b[2];
+    });
     $('largest').addEventListener('click', function () {
       self.largestOf = self.current();
       self.show = 'mixed';
