@@ -219,8 +219,10 @@ export class Questions {
       const x = el('input', 'finput');
       x.id = id; x.type = type; x.autocomplete = 'off'; x.spellcheck = false;
       if (hint) x.placeholder = hint;
-      x.addEventListener('change', function () { self.readFilters(); });
+      // Text answers as it is typed and not again when it loses the focus: a
+      // new answer then would redraw the summary under a click in progress.
       if (type === 'text') x.addEventListener('input', function () { self.readFilters(true); });
+      else x.addEventListener('change', function () { self.readFilters(); });
       return x;
     };
     field(Q.size, [input('fmin', 'text', Q.min), input('fmax', 'text', Q.max)]);

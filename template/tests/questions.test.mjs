@@ -39,7 +39,11 @@ async function open(t, target = url, options = {}) {
   return p;
 }
 const names = (page) => rowTexts(page, 'list');
-const show = (page, mode) => page.locator(`#showmode button[data-mode="${mode}"]`).click();
+// Picks files/folders/both and waits for the results drawn with that choice.
+async function show(page, mode) {
+  await page.locator(`#showmode button[data-mode="${mode}"]`).click();
+  await page.locator(`#showmode button[data-mode="${mode}"][aria-checked="true"]`).waitFor();
+}
 async function waitInfo(page, re) {
   await page.waitForFunction((s) => new RegExp(s).test(document.querySelector('#qinfo').textContent), re.source);
 }
