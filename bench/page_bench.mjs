@@ -220,7 +220,7 @@ async function main() {
     } else {
       console.log('search index ready: not reported by this page (built on the first keystroke)');
     }
-    for (const q of ['re', 'rep', 'repo', 'report', 'report_1', '报', '报告', 'zzzz', '*.jpg', 'photo_1?.png', '*', 'q3*']) {
+    for (const q of ['re', 'rep', 'repo', 'report', 'report_1', '报', '报告', 'zzzz', '*.jpg', 'photo_1?.png', '*', 'q3*', 'report jpg', '7/report', '/report', 'STRASSE']) {
       const times = [];
       let info = '';
       for (let k = 0; k < 3; k++) { await keystroke(''); const x = await keystroke(q); times.push(x.ms); info = x.info; }
