@@ -4,7 +4,10 @@
 // first view, the time a search keystroke takes to answer, a few other
 // interactions, and the memory of the tab.
 //
-//   node bench/page_bench.mjs [--files N] [--dirs N] [--keep]
+//   node bench/page_bench.mjs [--files N] [--dirs N] [--runs N] [--template PATH]
+//
+// --template measures another build of the page (an older template.html, for
+// figures before and after a change).
 //
 // Needs template/node_modules (npm ci in template/). Not a test: it prints
 // figures and exits 0 unless the page fails to open.
@@ -21,6 +24,9 @@ const arg = (name, fallback) => {
 };
 const FILES = arg('--files', 1000000);
 const DIRS = arg('--dirs', 100000);
+const RUNS = arg('--runs', 5);
+const templateArg = process.argv.indexOf('--template');
+const TEMPLATE = templateArg > 0 ? process.argv[templateArg + 1] : join(here, '../template/template.html');
 
 // A small deterministic generator, so every run measures the same page.
 let seed = 12345;
@@ -137,7 +143,7 @@ const ms = (n) => n.toFixed(0) + ' ms';
 async function main() {
   const t0 = Date.now();
   const { lines, total } = generate();
-  const template = readFileSync(join(here, '../template/template.html'), 'utf8').replace(/^\uFEFF/, '');
+  const template = readFileSync(TEMPLATE, 'utf8').replace(/^\uFEFF/, '');
   const page = fillTemplate(template, {
     app: 'Ostrivel', ver: '1.0', date: '2024/5/1', time: '12:00:00', link: 'https://forum.example.org/ostrivel',
     title: 'Benchmark 快照', linkFiles: 'false', protocol: '', linkRoot: '', root: 'D:/Bench',
@@ -160,7 +166,7 @@ async function main() {
     tab.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     const runs = [];
     const pid = server.process().pid;
-    for (let run = 0; run < 5; run++) {
+    for (let run = 0; run < RUNS; run++) {
       await tab.goto('about:blank');
       const cpu0 = rendererCpu(pid), load0 = load();
       await tab.goto(pathToFileURL(file).href, { timeout: 120000, waitUntil: 'commit' });
@@ -178,7 +184,7 @@ async function main() {
         + `machine load ${r.load}`);
     }
     const best = runs.slice().sort((a, b) => a.ready - b.ready);
-    console.log(`first view from navigation start: best ${ms(best[0].ready)}, median ${ms(best[2].ready)}; target 2000 ms`);
+    console.log(`first view from navigation start: best ${ms(best[0].ready)}, median ${ms(best[best.length >> 1].ready)}; target 2000 ms`);
 
     // A search keystroke: from the input event to the results drawn and the next frame.
     const keystroke = (q) => tab.evaluate((q) => new Promise((resolve) => {
@@ -190,14 +196,51 @@ async function main() {
         ms: performance.now() - t, info: document.getElementById('qinfo').textContent,
       })), 0);
     }), q);
+    // Typed as the page appears: the keystroke lands in the first frame after
+    // the first view, whatever the page is still doing then.
     const first = await keystroke('r');
-    console.log(`first keystroke right after load ("r", search index built on demand): ${ms(first.ms)} ${first.info}`);
-    for (const q of ['re', 'rep', 'repo', 'report', 'report_1', '报', '报告', 'zzzz', '*.jpg', 'photo_1?.png', '*', 'q3*']) {
+    console.log(`first keystroke right after load ("r"): ${ms(first.ms)} ${first.info}`);
+    const ready = await tab.evaluate(() => new Promise((resolve) => {
+      const wait = () => (window.ostrivelTimings.indexReady ? resolve(window.ostrivelTimings) : setTimeout(wait, 20));
+      setTimeout(wait, 0);
+      setTimeout(() => resolve(window.ostrivelTimings), 20000);
+    }));
+    if (ready.indexReady) {
+      console.log(`search index ready ${ms(ready.indexReady)} from navigation start, ${ms(ready.indexReady - ready.painted)} after the first frame `
+        + `(built in ${ms(ready.indexBuild)})`);
+      const orders = await tab.evaluate(() => new Promise((resolve) => {
+        const wait = () => (window.ostrivelTimings.ordersReady ? resolve(window.ostrivelTimings) : setTimeout(wait, 50));
+        wait();
+        setTimeout(() => resolve(window.ostrivelTimings), 120000);
+      }));
+      if (orders.ordersReady) {
+        console.log(`orders for sorting ready ${ms(orders.ordersReady)} from navigation start (size ${ms(orders.order_size)}, `
+          + `name ${ms(orders.order_name)}, time ${ms(orders.order_time)}, folder ${ms(orders.order_folder)})`);
+      }
+    } else {
+      console.log('search index ready: not reported by this page (built on the first keystroke)');
+    }
+    for (const q of ['re', 'rep', 'repo', 'report', 'report_1', '报', '报告', 'zzzz', '*.jpg', 'photo_1?.png', '*', 'q3*', 'report jpg', '7/report', '/report', 'STRASSE']) {
       const times = [];
       let info = '';
       for (let k = 0; k < 3; k++) { await keystroke(''); const x = await keystroke(q); times.push(x.ms); info = x.info; }
       times.sort((a, b) => a - b);
       console.log(`  keystroke ${JSON.stringify(q).padEnd(14)} ${ms(times[1]).padStart(7)}  ${info}`);
+    }
+    await keystroke('');
+
+    // Every name as results, sorted by each column: from the click to the next frame.
+    const timedSort = (col) => tab.evaluate((col) => new Promise((resolve) => {
+      const t = performance.now();
+      document.querySelectorAll('#thead button')[col].click();
+      requestAnimationFrame(() => resolve({ ms: performance.now() - t,
+        label: document.querySelectorAll('#thead button')[col].textContent }));
+    }), col);
+    const all = await keystroke('*');
+    console.log(`all results ("*"): ${ms(all.ms)} ${all.info}`);
+    for (const col of [2, 2, 0, 0, 3, 1]) {
+      const r = await timedSort(col);
+      console.log(`  sort all results by ${r.label}: ${ms(r.ms)}`);
     }
     await keystroke('');
 

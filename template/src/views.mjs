@@ -14,6 +14,7 @@ import { A } from './a11y.mjs';
 import { setupPrint } from './print.mjs';
 import { FolderTree, rootLabel } from './tree.mjs';
 import { markSize } from './marks.mjs';
+import { Questions } from './questions.mjs';
 
 const LIST_ROW_HEIGHT = 30;
 const LISTING_COLS = [
@@ -53,10 +54,16 @@ export function startUi(m, meta) {
   let cur = 0, curItems = new Int32Array(0), selected = null;
   const sortKey = { listing: 'name', results: '' }, sortDesc = { listing: false, results: false };
   let showingResults = false, results = new Int32Array(0), query = '';
-  let treemap = null, searchQueued = false;
+  let treemap = null, searchQueued = false, forceQueued = false;
   const viewHooks = []; // told which view is shown: 'listing' or 'results'
 
   drawHeader();
+  // The largest items, the filters and the totals; largest asks for the view
+  // by size, largest first.
+  const ask = new Questions(m, search, collator.compare, () => cur, function (largest) {
+    if (largest) { sortKey.results = 'size'; sortDesc.results = true; }
+    onQuery(true);
+  });
   const tree = new FolderTree(m, () => cur);
   const list = new VList($('list'), LIST_ROW_HEIGHT, makeListRow, fillListRow);
   const printChanged = setupPrint(printView);
@@ -86,7 +93,11 @@ export function startUi(m, meta) {
   });
   treemap.draw();
   return {
-    buildSearchIndex: () => search.build(), model: m, meta: meta, navigate: navigate,
+    buildSearchIndex: function () {
+      search.build();
+      ask.prepare();
+    },
+    model: m, meta: meta, navigate: navigate,
     state: () => ({ cur: cur, selected: selectedCode(), showingResults: showingResults, query: query, results: results }),
     redraw: () => { tree.draw(); list.draw(); },
     onView: (f) => { viewHooks.push(f); },
@@ -162,6 +173,7 @@ export function startUi(m, meta) {
     drawCrumbs();
     drawSummary();
     showListing();
+    ask.folderChanged();
     if (treemap) treemap.draw();
     const h = hashOf(m, d);
     if (history !== 'none' && location.hash !== h && !(d === 0 && location.hash === '')) {
@@ -188,10 +200,13 @@ export function startUi(m, meta) {
     const box = $('summary'), d = cur;
     box.textContent = '';
     if (showingResults) {
-      const what = el('span', 'chip');
-      what.appendChild(el('span', 'lbl', T.searching));
-      what.appendChild(el('b', '', query));
-      box.appendChild(what);
+      if (query) {
+        const what = el('span', 'chip');
+        what.appendChild(el('span', 'lbl', T.searching));
+        what.appendChild(el('b', '', query));
+        box.appendChild(what);
+      }
+      ask.drawSummary(box);
       const close = el('button', 'btn back', T.closeSearch);
       close.type = 'button';
       close.addEventListener('click', function () { clearSearch(); });
@@ -262,7 +277,7 @@ export function startUi(m, meta) {
   function showResults() {
     showingResults = true;
     // Unsorted, the results come folders first, each group in catalogue order.
-    curItems = sortKey.results ? sortItems(m, results, sortKey.results, sortDesc.results, false, collator.compare) : results;
+    curItems = ask.sort(results, sortKey.results, sortDesc.results);
     drawColumns(RESULT_COLS, 'results');
     $('table').dataset.view = 'results';
     list.host.setAttribute('aria-label', A.results);
@@ -401,23 +416,28 @@ export function startUi(m, meta) {
 
   // ------------------------------------------------------------ search
 
-  function onQuery() {
+  // force: answer again even when the query is the same (the filters or the
+  // largest items' folder changed).
+  function onQuery(force) {
+    if (force === true) forceQueued = true;
     if (searchQueued) return;
     searchQueued = true;
     setTimeout(function () {
       searchQueued = false;
+      force = forceQueued;
+      forceQueued = false;
       const q = $('q').value.replace(/[\r\n]/g, '');
       $('qclear').hidden = !q;
       $('qinfo').dataset.query = q; // the query the results answer
-      if (!q) {
+      if (!q.trim() && !ask.active()) {
         query = ''; results = new Int32Array(0);
         $('qinfo').textContent = '';
         if (showingResults) navigate(cur, 'none', selectedCode()); else drawSummary();
         return;
       }
-      if (q === query && showingResults) return;
-      query = q;
-      results = search.run(q);
+      if (q === query && showingResults && force !== true) return;
+      query = q.trim() ? q : '';
+      results = ask.results(q);
       const info = $('qinfo');
       info.textContent = '';
       if (results.length) {
@@ -432,6 +452,7 @@ export function startUi(m, meta) {
     }, 0);
   }
   function clearSearch() {
+    ask.reset();
     $('q').value = '';
     onQuery();
   }

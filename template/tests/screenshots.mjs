@@ -50,6 +50,12 @@ try {
     { name: 'en-dark-phone-map', locale: 'en-US', scheme: 'dark', hash: '#/Projects', viewport: PHONE, map: true },
     { name: 'zh-light-print', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', print: true },
     { name: 'en-light-stale-link', locale: 'en-US', scheme: 'light', hash: '#/nope/x' },
+    { name: 'zh-light-largest', locale: 'zh-CN', scheme: 'light', hash: '', act: 'largest' },
+    { name: 'en-dark-largest', locale: 'en-US', scheme: 'dark', hash: '', act: 'largest' },
+    { name: 'zh-dark-filters', locale: 'zh-CN', scheme: 'dark', hash: '', act: 'filters' },
+    { name: 'en-light-filters', locale: 'en-US', scheme: 'light', hash: '', act: 'filters' },
+    { name: 'zh-light-totals', locale: 'zh-CN', scheme: 'light', hash: '#/Projects', act: 'totals' },
+    { name: 'en-dark-totals', locale: 'en-US', scheme: 'dark', hash: '', act: 'totals' },
   ];
   for (const s of shots) {
     const p = await openPage(browser, url + s.hash, {
@@ -61,6 +67,20 @@ try {
     if (s.tree) await p.page.locator('.pane-btn').first().click();
     if (s.map) await p.page.locator('#tmtoggle').click();
     if (s.print) await p.page.emulateMedia({ media: 'print' });
+    if (s.act === 'largest') {
+      await p.page.locator('#largest').click();
+      await p.page.locator('#showmode button[data-mode="files"]').click();
+    } else if (s.act === 'filters') {
+      await p.page.locator('#filterbtn').click();
+      await p.page.locator('#fmin').fill('100 MB');
+      await p.page.locator('#fkind').selectOption('2');
+      await p.page.locator('#q').fill('项目');
+      await p.page.waitForTimeout(100);
+      await p.page.locator('#showmode button[data-mode="mixed"]').click();
+      await p.page.locator('#thead button[data-key="size"]').click();
+    } else if (s.act === 'totals') {
+      await p.page.locator('#totalsbtn').click();
+    }
     if (s.name.includes('projects')) {
       await p.page.locator('#list').focus();
       await p.page.keyboard.press('ArrowDown');
