@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ constexpr char16_t kUsage[] =
     u"  -t, --title TEXT   the page title; default: SOURCE followed by \" 快照\"\n"
     u"  --template FILE    the template; default: template.html in the executable's folder\n"
     u"  -P, --physical     list directory links without entering them\n"
+    u"  --link-files[=URL] names in the page open the files: URL is where the source\n"
+    u"                     root is reached (default: the source root as a file:// URL)\n"
     u"  -q, --quiet        no progress, no completion line and no warnings\n"
     u"  -h, --help         this help\n"
     u"  --version          the program's name and version\n";
@@ -38,9 +41,51 @@ struct Options {
   std::optional<Text> templatePath;
   bool quiet = false;
   bool physical = false;
+  bool linkFiles = false;
+  std::optional<Text> linkRoot;  // --link-files=URL
   bool help = false;
   bool version = false;
 };
+
+// A URL given for the source root, split after its scheme's "://" (or after
+// "file:" for a UNC path's "//server"), the root ending in "/". Nothing when it
+// is no such URL or holds what would break the page's line of values.
+std::optional<FileLinks> FileLinksFromUrl(const Text& url) {
+  for (const char16_t c : url) {
+    if (c <= u' ' || c == 0x7f) return std::nullopt;
+  }
+  const size_t scheme = url.find(u"://");
+  if (scheme == Text::npos || scheme == 0) return std::nullopt;
+  FileLinks links{url.substr(0, scheme + 3), url.substr(scheme + 3)};
+  if (links.root.empty() || links.root.back() != u'/') links.root.push_back(u'/');
+  return links;
+}
+
+// The source root as a file:// URL: its names percent-encoded as UTF-8, every
+// separator a "/", a drive letter after "file:///", a UNC server after "file:".
+FileLinks FileLinksOfFolder(const Text& folder, PathStyle style) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  Text path = folder;
+  if (style == PathStyle::Windows) std::replace(path.begin(), path.end(), u'\\', u'/');
+  const bool unc = path.starts_with(u"//");
+  const bool drive = style == PathStyle::Windows && path.size() >= 2 && path[1] == u':';
+  Text root = drive ? u"/" : Text();
+  for (const char byte : Utf8(path)) {
+    const auto b = static_cast<unsigned char>(byte);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                       b == '-' || b == '.' || b == '_' || b == '~' || b == '/' ||
+                       (drive && b == ':');
+    if (plain) {
+      root.push_back(static_cast<char16_t>(b));
+    } else {
+      root.push_back(u'%');
+      root.push_back(static_cast<char16_t>(kHex[b >> 4]));
+      root.push_back(static_cast<char16_t>(kHex[b & 15]));
+    }
+  }
+  if (root.empty() || root.back() != u'/') root.push_back(u'/');
+  return FileLinks{unc ? Text(u"file:") : Text(u"file://"), root};
+}
 
 // Fills `options`; on a usage error returns false with `problem` set.
 bool ParseArguments(const std::vector<Text>& args, Options& options, Text& problem) {
@@ -91,6 +136,18 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
       options.quiet = true;
     } else if (flag && (name == u"-P" || name == u"--physical")) {
       options.physical = true;
+    } else if (name == u"--link-files") {
+      // The URL is optional, so it is taken only as --link-files=URL.
+      options.linkFiles = true;
+      if (inlineValue) {
+        if (!FileLinksFromUrl(*inlineValue)) {
+          problem =
+              u"option --link-files needs a URL such as file:///srv/data or "
+              u"https://host/share, without spaces or control characters";
+          return false;
+        }
+        options.linkRoot = *inlineValue;
+      }
     } else if (flag && (name == u"-h" || name == u"--help")) {
       options.help = true;
     } else if (flag && name == u"--version") {
@@ -332,6 +389,11 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
     // As find and du walk: a link is listed as what it is, never followed.
     if (options.physical) run.SetWalkOptions(WalkOptions{false});
+    if (options.linkFiles) {
+      run.SetFileLinks(options.linkRoot
+                           ? FileLinksFromUrl(*options.linkRoot)
+                           : FileLinksOfFolder(process.AbsolutePath(options.source), fs.Style()));
+    }
     // A scan can take minutes: a template that the page could not be made
     // from stops the run before it, not after.
     CheckTemplate(run.TemplatePath(), fs, textFiles);

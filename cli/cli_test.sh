@@ -211,6 +211,27 @@ for mode in default physical; do
   expect_match "links, $mode: up not entered" "$(records "$page")" "^D\\.p\\(\\[\"$r/a/up\\*0\\*[^\"]+\",0,\"\"\\]\\)\$"
 done
 
+# --link-files: the page's names lead to the files, below the source root as
+# a file:// URL (a drive's letter after "file:///" on Windows) or a given URL.
+run -q --link-files --template "$fields" "$source_arg" "$out_arg"
+page=$(unix_path "$out")
+expect_eq "--link-files: exit status" "$status" 0
+expect_eq "--link-files: [LINK FILES]" "$(field 'LINK FILES' "$page")" true
+expect_eq "--link-files: [LINK PROTOCOL]" "$(field 'LINK PROTOCOL' "$page")" file://
+if [ $windows = 1 ]; then
+  url_root="/Z:${work// /%20}/%E5%BF%AB%E7%85%A7%20%E6%95%B0%E6%8D%AE/Data/"
+else
+  url_root="${work// /%20}/%E5%BF%AB%E7%85%A7%20%E6%95%B0%E6%8D%AE/Data/"
+fi
+expect_eq "--link-files: [LINK ROOT]" "$(field 'LINK ROOT' "$page")" "$url_root"
+run -q --link-files=https://host/share --template "$fields" "$source_arg" "$out_arg"
+page=$(unix_path "$out")
+expect_eq "--link-files=URL: [LINK PROTOCOL]" "$(field 'LINK PROTOCOL' "$page")" https://
+expect_eq "--link-files=URL: [LINK ROOT]" "$(field 'LINK ROOT' "$page")" host/share/
+run --link-files='not a url' "$source_arg" "$out_arg"
+expect_eq "--link-files with no URL: exit status" "$status" 2
+expect_match "--link-files with no URL: named" "$err" 'option --link-files needs a URL'
+
 # Usage, version and usage errors.
 run --version
 expect_eq "--version: exit status" "$status" 0

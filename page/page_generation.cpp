@@ -120,9 +120,10 @@ bool GeneratePage(const Text& outputFolder, const Text& templatePath, PageConten
   ReplaceStep(page, u"[GEN TIME]", regional.LongTimeText(CurrentDateTime(services.clock)));
   ReplaceStep(page, u"[APP LINK]", kForumAddress);
   ReplaceStep(page, u"[TITLE]", content.title ? content.title() : Text());
-  ReplaceStep(page, u"[LINK FILES]", u"false");
-  ReplaceStep(page, u"[LINK PROTOCOL]", u"");
-  ReplaceStep(page, u"[LINK ROOT]", u"");
+  const FileLinks* links = content.fileLinks;
+  ReplaceStep(page, u"[LINK FILES]", links ? u"true" : u"false");
+  ReplaceStep(page, u"[LINK PROTOCOL]", links ? TextView(links->protocol) : TextView());
+  ReplaceStep(page, u"[LINK ROOT]", links ? TextView(links->root) : TextView());
   std::replace(content.sourceRoot.begin(), content.sourceRoot.end(), u'\\', u'/');
   ReplaceStep(page, u"[SOURCE ROOT]", content.sourceRoot);
   ReplaceStep(page, u"[NUM FILES]", Decimal(content.fileCount));

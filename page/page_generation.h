@@ -28,6 +28,14 @@ struct PageServices {
   const RegionalSettings& regional;
 };
 
+// Where the names in the page lead: each file's path below the source root,
+// its names percent-encoded, is put after `protocol` and `root`, for example
+// "file://" and "/srv/data/". The root ends in "/".
+struct FileLinks {
+  Text protocol;
+  Text root;
+};
+
 // The run's results as the page takes them.
 struct PageContent {
   Text& sourceRoot;  // left in its "/" form once the template has been found
@@ -35,7 +43,8 @@ struct PageContent {
   const StringList& recordLines;
   int64_t fileCount = 0;
   int64_t totalSize = 0;
-  std::function<Text()> title;  // read when its placeholder's turn comes
+  std::function<Text()> title;           // read when its placeholder's turn comes
+  const FileLinks* fileLinks = nullptr;  // none: names are not links
 };
 
 // Whether the template counts as present: something that is not a directory,

@@ -215,6 +215,7 @@ void ListingRun::BuildListing(ListingUi& ui) {
 
   PageContent content{SourceRoot, DirList,   RecordLines,
                       FileCount,  TotalSize, [&ui] { return ui.TitleText(); }};
+  if (fileLinks_) content.fileLinks = &*fileLinks_;
   const PageServices pageServices{services_.fs, services_.textFiles, clock, services_.regional};
   Text pagePath;
   if (!GeneratePage(outputFolder, TemplatePath(), content, pageServices, &pagePath)) {

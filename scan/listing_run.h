@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/text.h"
+#include "page/page_generation.h"
 #include "scan/file_queries.h"
 #include "scan/records.h"
 
@@ -66,6 +68,8 @@ class ListingRun : public ListingState {
   void SetTemplatePath(Text path) { templatePath_ = std::move(path); }
   // How the catalogue walk treats directory links; they are entered by default.
   void SetWalkOptions(const WalkOptions& options) { walkOptions_ = options; }
+  // Names in the page link to the files; without, they are plain names.
+  void SetFileLinks(std::optional<FileLinks> links) { fileLinks_ = std::move(links); }
   Text TemplatePath() const;
 
   ListingOutcome LastOutcome() const { return outcome_; }
@@ -80,6 +84,7 @@ class ListingRun : public ListingState {
   ListingServices services_;
   Text templatePath_;
   WalkOptions walkOptions_;
+  std::optional<FileLinks> fileLinks_;
   bool inProgress_ = false;
   ListingOutcome outcome_ = ListingOutcome::NotRun;
   Text pagePath_;
