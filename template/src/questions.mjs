@@ -191,6 +191,9 @@ export class Questions {
       button.setAttribute('aria-label', b[1]);
       button.title = b[2];
     });
+    // The panels are regions of their own, named as their buttons.
+    $('filters').setAttribute('aria-label', Q.filters);
+    $('totals').setAttribute('aria-label', Q.totals);
     $('largest').addEventListener('click', function () {
       self.largestOf = self.current();
       self.show = 'mixed';

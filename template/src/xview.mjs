@@ -19,6 +19,7 @@ function makeRow() {
   r.setAttribute('role', 'row');
   for (let k = 0; k < MAX_COLS; k++) {
     const c = el('div', 'cell');
+    c.setAttribute('role', 'gridcell');
     c.appendChild(el('span', 'ico'));
     c.appendChild(el('span', 't'));
     r.appendChild(c);
@@ -87,7 +88,7 @@ export function showView(v) {
   const list = ensureList(), head = $('xhead');
   state.view = v;
   head.textContent = '';
-  v.cols.forEach(function (col) { head.appendChild(el('div', col.r ? 'r' : '', col.label)); });
+  v.cols.forEach(function (col) { head.appendChild(el('div', col.r ? 'r' : '', col.label)).setAttribute('role', 'columnheader'); });
   $('table').style.setProperty('--xcols', v.widths);
   $('table').classList.add('alt');
   list.setCount(v.count);

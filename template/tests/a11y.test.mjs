@@ -4,19 +4,25 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { makePage, tempDir, launch, searchFor, templatePath } from './support.mjs';
 import { richTree, ROOT } from './fixtures.mjs';
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const PHONE = { width: 390, height: 844 };
-let browser, tmp, url, damaged, linked, broken;
+let browser, tmp, url, damaged, linked, broken, older;
 before(async () => {
   browser = await launch();
   tmp = tempDir();
   url = makePage(tmp.dir, richTree(), { root: ROOT });
   damaged = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'damaged.html', numFiles: 99 });
   broken = makePage(tmp.dir, null, { root: ROOT, fileName: 'broken.html', lines: [] });
+  // An earlier snapshot of the same tree: one folder gone, so every kind of change shows.
+  const earlier = richTree();
+  earlier.dirs = earlier.dirs.slice(1);
+  older = join(tmp.dir, 'older.html');
+  makePage(tmp.dir, earlier, { root: ROOT, fileName: 'older.html', numFiles: 12 });
   linked = makePage(tmp.dir, richTree(), { root: ROOT, fileName: 'linked.html', linkFiles: 'true', protocol: 'file:///', linkRoot: 'D:/Share/' });
 });
 after(async () => {
@@ -61,12 +67,30 @@ const VIEWS = [
   ['template notice', () => pathToFileURL(templatePath).href, {}],
   ['broken notice, English', () => broken, { locale: 'en-US' }],
   ['template notice, dark', () => pathToFileURL(templatePath).href, { colorScheme: 'dark' }],
+  ['compare', url => url, { act: 'compare' }],
+  ['compare, only changes, dark', url => url, { act: 'only changes', colorScheme: 'dark' }],
+  ['catalogue search', url => url, { act: 'catalogue' }, 'live'],
+  ['largest, dark', url => url, { act: 'largest', colorScheme: 'dark' }],
+  ['filters', url => url, { act: 'filters' }],
+  ['totals, English', url => url + '#/Music', { act: 'totals', locale: 'en-US' }],
 ];
 
 test('axe-core finds no violation on the main views', async (t) => {
   const found = {};
   for (const [name, target, options, query] of VIEWS) {
     const { page, problems } = await open(t, target(url), options);
+    if (options.act === 'compare' || options.act === 'only changes') {
+      await page.locator('#cmpfile').setInputFiles(older);
+      await page.waitForFunction(() => !document.querySelector('#cmpbar')?.hidden);
+      if (options.act === 'only changes') await page.locator('#cmponly').check();
+    }
+    if (options.act === 'catalogue') {
+      await page.locator('#catfile').setInputFiles([older]);
+      await page.waitForFunction(() => !document.querySelector('#catbar')?.hidden);
+    }
+    if (options.act === 'largest') await page.locator('#largest').click();
+    if (options.act === 'filters') await page.locator('#filterbtn').click();
+    if (options.act === 'totals') await page.locator('#totalsbtn').click();
     if (query) await searchFor(page, query);
     if (name === 'phone tree') await page.locator('.pane-btn').first().click();
     if (name.endsWith('result opened')) await page.locator('#list .vrow:visible').first().click();
