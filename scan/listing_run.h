@@ -18,6 +18,7 @@ class Collation;
 class FileSystem;
 class ListingUi;
 struct ListingProgress;
+class RecordObserver;
 class RegionalSettings;
 class TextFiles;
 
@@ -39,11 +40,15 @@ struct ListingServices {
   // interface whose handlers leave the run's state alone while it runs: the
   // helper reads the catalogue meanwhile.
   const RecordHelper* helper = nullptr;
+  // Told what every record holds (the command line's export); none for the
+  // window. It sees every record of a run, from either thread.
+  RecordObserver* observer = nullptr;
 };
 
 // How the last run that was not refused ended. A failure of the page itself
-// leaves BuildListing as Error, with the outcome PageFailed.
-enum class ListingOutcome { NotRun, Cancelled, TemplateMissing, PageFailed, PageWritten };
+// leaves BuildListing as Error, with the outcome PageFailed. NoPage: the
+// records were built and no page was asked for.
+enum class ListingOutcome { NotRun, Cancelled, TemplateMissing, PageFailed, PageWritten, NoPage };
 
 inline constexpr char16_t kOutputPrompt[] = u"请选择快照文件保存的路径";
 inline constexpr char16_t kCompletionCaption[] = u"操作完成";
@@ -65,6 +70,8 @@ class ListingRun : public ListingState {
   void SetTemplatePath(Text path) { templatePath_ = std::move(path); }
   // How the catalogue walk treats directory links; they are entered by default.
   void SetWalkOptions(const WalkOptions& options) { walkOptions_ = options; }
+  // Without the page, a run builds the records for its observer alone.
+  void SetWritePage(bool write) { writePage_ = write; }
   Text TemplatePath() const;
 
   ListingOutcome LastOutcome() const { return outcome_; }
@@ -79,6 +86,7 @@ class ListingRun : public ListingState {
   ListingServices services_;
   Text templatePath_;
   WalkOptions walkOptions_;
+  bool writePage_ = true;
   bool inProgress_ = false;
   ListingOutcome outcome_ = ListingOutcome::NotRun;
   Text pagePath_;
