@@ -12,6 +12,7 @@
 #include "scan/collation.h"
 #include "scan/file_queries.h"
 #include "scan/file_system.h"
+#include "scan/listing_export.h"
 #include "scan/listing_run.h"
 #include "scan/listing_ui.h"
 
@@ -20,13 +21,18 @@ namespace {
 
 constexpr char16_t kUsage[] =
     u"Usage: ostrivel-cli [options] SOURCE [OUTPUT-FOLDER]\n"
-    u"Writes a snapshot page of the folder SOURCE and prints the page's path.\n"
+    u"Writes a snapshot page of the folder SOURCE and prints the page's path\n"
+    u"(then the export's, when there is one).\n"
     u"\n"
     u"  SOURCE             the source root, taken exactly as given\n"
     u"  OUTPUT-FOLDER      where the page is written; default: the current directory\n"
     u"  -t, --title TEXT   the page title; default: SOURCE followed by \" 快照\"\n"
     u"  --template FILE    the template; default: template.html in the executable's folder\n"
     u"  -P, --physical     list directory links without entering them\n"
+    u"  --export FILE      also write every folder and file to FILE for databases and\n"
+    u"                     search engines: one JSON object a line (NDJSON)\n"
+    u"  --export-format F  ndjson (the default) or csv\n"
+    u"  --no-page          write the export alone, no page (needs --export)\n"
     u"  -q, --quiet        no progress, no completion line and no warnings\n"
     u"  -h, --help         this help\n"
     u"  --version          the program's name and version\n";
@@ -36,6 +42,9 @@ struct Options {
   std::optional<Text> outputFolder;
   std::optional<Text> title;
   std::optional<Text> templatePath;
+  std::optional<Text> exportPath;
+  ExportFormat exportFormat = ExportFormat::Ndjson;
+  bool noPage = false;
   bool quiet = false;
   bool physical = false;
   bool help = false;
@@ -87,6 +96,25 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
         problem = u"option --template needs a file";
         return false;
       }
+    } else if (name == u"--export") {
+      if (!takeValue(options.exportPath)) return false;
+      if (options.exportPath->empty()) {
+        problem = u"option --export needs a file";
+        return false;
+      }
+    } else if (name == u"--export-format") {
+      std::optional<Text> format;
+      if (!takeValue(format)) return false;
+      if (*format == u"ndjson" || *format == u"json") {
+        options.exportFormat = ExportFormat::Ndjson;
+      } else if (*format == u"csv") {
+        options.exportFormat = ExportFormat::Csv;
+      } else {
+        problem = u"unknown export format " + *format + u" (ndjson or csv)";
+        return false;
+      }
+    } else if (flag && name == u"--no-page") {
+      options.noPage = true;
     } else if (flag && (name == u"-q" || name == u"--quiet")) {
       options.quiet = true;
     } else if (flag && (name == u"-P" || name == u"--physical")) {
@@ -101,6 +129,10 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
     }
   }
   if (options.help || options.version) return true;
+  if (options.noPage && !options.exportPath) {
+    problem = u"--no-page needs --export";
+    return false;
+  }
   if (operands.empty()) {
     problem = u"SOURCE is missing";
     return false;
@@ -317,8 +349,16 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     const std::unique_ptr<FileSystem> helperFs = NewSystemFileSystem();
     const std::unique_ptr<Collation> helperCollation = MakeUserCollation();
     const RecordHelper helper{*helperFs, *helperCollation};
-    ListingRun run({fs, *collation, textFiles, clock, regional, &helper},
+    // Created before the walk: a file that cannot be written fails at once.
+    std::unique_ptr<ListingExport> exporter;
+    if (options.exportPath) {
+      exporter = std::make_unique<ListingExport>(options.exportFormat,
+                                                 process.AbsolutePath(*options.exportPath),
+                                                 SystemOutputFiles(), regional, fs);
+    }
+    ListingRun run({fs, *collation, textFiles, clock, regional, &helper, exporter.get()},
                    process.ExecutableFolder());
+    if (options.noPage) run.SetWritePage(false);
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
     // As find and du walk: a link is listed as what it is, never followed.
     if (options.physical) run.SetWalkOptions(WalkOptions{false});
@@ -332,6 +372,13 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     }
     ui.EndProgress();
     ui.Warn();
+    const Text exportLine = exporter && exporter->Complete()
+                                ? process.AbsolutePath(*options.exportPath) + u"\n"
+                                : Text();
+    if (run.LastOutcome() == ListingOutcome::NoPage) {
+      console.Write(Stream::Out, exportLine);
+      return kExitWritten;
+    }
     if (run.LastOutcome() == ListingOutcome::TemplateMissing) {
       console.Write(Stream::Err, u"Cannot find template file \"" +
                                      textFiles.FullPath(run.TemplatePath()) + u"\".\n");
@@ -341,7 +388,7 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
       console.Write(Stream::Err, u"No page was written.\n");
       return kExitFailed;
     }
-    console.Write(Stream::Out, run.PagePath() + u"\n");
+    console.Write(Stream::Out, run.PagePath() + u"\n" + exportLine);
     return kExitWritten;
   } catch (const Error& error) {
     console.Write(Stream::Err, error.Message() + u"\n");
