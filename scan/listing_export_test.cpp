@@ -401,6 +401,24 @@ TEST_F(ExportRunTest, KindsTotalsAndTimesFollowThePage) {
   }
 }
 
+TEST_F(ExportRunTest, ARootWithItsSeparatorGivesTheSameIdsAndNames) {
+  ui.source = u"C:\\";
+  std::string data, x;
+  for (const std::string& line : Lines(Export())) {
+    if (Field(line, "path") == "C:\\\\Data") data = line;
+    if (Field(line, "path") == "C:\\\\Data\\\\x.txt") x = line;
+    if (Field(line, "path") == "C:\\\\") {
+      EXPECT_EQ(Field(line, "name"), "C:\\\\");
+      EXPECT_EQ(Field(line, "id"), "cbf29ce484222325");
+    }
+  }
+  EXPECT_EQ(Field(data, "name"), "Data");
+  EXPECT_EQ(Field(data, "id"), Hex(PathId(u"Data", PathStyle::Posix)));
+  EXPECT_EQ(Field(data, "parent_id"), "cbf29ce484222325");
+  EXPECT_EQ(Field(x, "id"), Hex(PathId(u"Data/x.txt", PathStyle::Posix)));
+  EXPECT_EQ(Field(x, "parent_id"), Field(data, "id"));
+}
+
 TEST_F(ExportRunTest, CsvRowsAreSafeInSpreadsheets) {
   fs.AddFile(u"C:\\Data\\=1+2.csv", 1);
   fs.AddFile(u"C:\\Data\\-a, b.txt", 2);
@@ -465,8 +483,11 @@ TEST_F(ExportRunTest, FailuresNameTheFileAndTheReasonAndLeaveNoHalfExport) {
   }
   outputs.createFailures.clear();
 
-  // Full after a few rows: the run ends without a page, and the file is gone.
-  for (int i = 0; i < 3000; ++i) fs.AddFile(u"C:\\Data\\f" + Decimal(i) + u".txt", i);
+  // Full after a few rows, while the records are built or at the end: the
+  // run ends without a page, and the file is gone.
+  for (int i = 0; i < 6000; ++i) {
+    fs.AddFile(u"C:\\Data\\F" + Decimal(i % 10) + u"\\f" + Decimal(i) + u".txt", i);
+  }
   for (const auto& [limit, closeFails] :
        {std::pair<size_t, bool>{100000, false}, {SIZE_MAX, true}}) {
     outputs.writeLimit = limit;
