@@ -225,7 +225,7 @@ expect_match "export: the root with the totals" "$(grep '"parent_id":null' "$ex"
   "^\\{\"id\":\"cbf29ce484222325\",\"parent_id\":null,\"kind\":\"folder\",\"name\":\"[^\"]+\",\"path\":\"[^\"]+\",\"size\":4002168,\"mtime\":\"2018-12-08T09:30:00\\+00:00\",\"mtime_text\":\"2018/12/8 9:30:00\",\"own_bytes\":2168,\"own_files\":2,\"total_bytes\":4002168,\"total_files\":3\\}\$"
 expect_eq "export: the root's path" "$(grep -cF "\"path\":\"$json_path\"" "$ex")" 1
 expect_match "export: a file" "$(grep '"name":"song.mp3"' "$ex")" \
-  '"kind":"file",.*"size":4000000,"mtime":"2018-12-02T20:14:59\+00:00","mtime_text":"2018/12/2 20:14:59","own_bytes":null'
+  '"kind":"file",.*"size":4000000,"mtime":"2018-12-02T20:14:59\+00:00","mtime_text":"2018/12/2 20:14:59","own_bytes":0,"own_files":0,"total_bytes":4000000,"total_files":1\}$'
 expect_match "export: a folder" "$(grep '"name":"R&D"' "$ex")" '"kind":"folder",.*"total_files":0\}$'
 csv_arg=$(arg_path "$work/tree.csv")
 run -q --no-page --export-format csv --export "$csv_arg" "$source_arg" "$(arg_path "$work/nopage")"

@@ -111,14 +111,6 @@ void AppendIso(std::string& out, int64_t y, int m, int d, int h, int n, int s, i
   AppendTwo(out, static_cast<int>(minutes % 60));
 }
 
-void AppendJsonNumber(std::string& out, bool has, int64_t value) {
-  if (has) {
-    AppendDecimal(out, value);
-  } else {
-    out.append("null");
-  }
-}
-
 }  // namespace
 
 void AppendJsonText(std::string& out, TextView text) {
@@ -252,7 +244,6 @@ TextView ListingExport::Relative(TextView path) const {
 }
 
 void ListingExport::AppendRow(std::string& out, const Row& row) const {
-  const Folder* totals = row.totals;
   if (format_ == ExportFormat::Ndjson) {
     out.append("{\"id\":\"");
     AppendHexId(out, row.id);
@@ -289,13 +280,13 @@ void ListingExport::AppendRow(std::string& out, const Row& row) const {
       out.append("null");
     }
     out.append(",\"own_bytes\":");
-    AppendJsonNumber(out, totals != nullptr, totals ? totals->ownBytes : 0);
+    AppendDecimal(out, row.ownBytes);
     out.append(",\"own_files\":");
-    AppendJsonNumber(out, totals != nullptr, totals ? totals->ownFiles : 0);
+    AppendDecimal(out, row.ownFiles);
     out.append(",\"total_bytes\":");
-    AppendJsonNumber(out, totals != nullptr, totals ? totals->totalBytes : 0);
+    AppendDecimal(out, row.totalBytes);
     out.append(",\"total_files\":");
-    AppendJsonNumber(out, totals != nullptr, totals ? totals->totalFiles : 0);
+    AppendDecimal(out, row.totalFiles);
     out.append("}\n");
     return;
   }
@@ -314,14 +305,9 @@ void ListingExport::AppendRow(std::string& out, const Row& row) const {
   out.append(row.mtime);
   out.push_back(',');
   if (row.hasTimeText) AppendCsvText(out, row.timeText);
-  if (totals != nullptr) {
-    for (const int64_t n :
-         {totals->ownBytes, totals->ownFiles, totals->totalBytes, totals->totalFiles}) {
-      out.push_back(',');
-      AppendDecimal(out, n);
-    }
-  } else {
-    out.append(",,,,");
+  for (const int64_t n : {row.ownBytes, row.ownFiles, row.totalBytes, row.totalFiles}) {
+    out.push_back(',');
+    AppendDecimal(out, n);
   }
   out.append("\r\n");
 }
@@ -344,6 +330,10 @@ void ListingExport::FolderRecorded(const RecordedFolder& folder) {
     row.mtime = mtime;
     row.hasTimeText = true;
     row.timeText = file.timeText;
+    // A file's subtree is the file: the sums over a folder's children are
+    // the folder's totals.
+    row.totalBytes = file.size;
+    row.totalFiles = 1;
     AppendRow(rows, row);
   }
 
@@ -515,8 +505,10 @@ void ListingExport::RecordsFinished() {
       row.mtime = mtime;
       row.hasTimeText = (f.flags & kHasTime) != 0;
       row.timeText = timeText;
-      row.isFolder = true;
-      row.totals = &f;
+      row.ownBytes = f.ownBytes;
+      row.ownFiles = f.ownFiles;
+      row.totalBytes = f.totalBytes;
+      row.totalFiles = f.totalFiles;
       AppendRow(rows, row);
       ++rows_;
       if (rows.size() >= kFlushBytes) {

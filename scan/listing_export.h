@@ -8,10 +8,11 @@
 // path as the file system gives it, with the platform's separators), size
 // (bytes; a folder's is its subtree total), mtime (ISO 8601 local time with
 // its UTC offset, from the file time), mtime_text (the page's local text),
-// own_bytes and own_files (the files directly inside; folders only),
-// total_bytes and total_files (the whole subtree; folders only). Every row
-// has every column, null where it does not apply, so that an engine that
-// guesses the schema from the first rows sees all of them.
+// own_bytes and own_files (the files directly inside: 0 for a file),
+// total_bytes and total_files (the whole subtree: a file's is itself). Every
+// row has every column, and the numbers are never null: an engine that
+// guesses the schema from the first rows (DuckDB reads 20480), which are all
+// files, still sees every column with its type.
 //
 // An id is the 64-bit FNV-1a hash of the path relative to the source root,
 // in UTF-8 with "/" between its parts, as 16 hexadecimal digits: the same
@@ -120,8 +121,10 @@ class ListingExport : public RecordObserver {
     std::string_view mtime;  // empty: null
     bool hasTimeText = false;
     TextView timeText;
-    bool isFolder = false;
-    const Folder* totals = nullptr;
+    int64_t ownBytes = 0;
+    int64_t ownFiles = 0;
+    int64_t totalBytes = 0;
+    int64_t totalFiles = 0;
   };
 
   void AppendRow(std::string& out, const Row& row) const;

@@ -273,24 +273,26 @@ TEST_F(ExportRunTest, EveryFolderAndFileOneLineWithIdsTimesAndTotals) {
   const std::string sub = Hex(PathId(u"A/Sub", PathStyle::Windows));
   const std::string b = Hex(PathId(u"B", PathStyle::Windows));
   const std::string iso = "\"2018-12-08T17:30:00+08:00\",\"mtime_text\":\"2018/12/8 17:30:00\"";
-  const std::string none =
-      ",\"own_bytes\":null,\"own_files\":null,\"total_bytes\":null,"
-      "\"total_files\":null}";
+  // A file holds nothing directly inside; its subtree is itself.
+  const auto alone = [](int size) {
+    return ",\"own_bytes\":0,\"own_files\":0,\"total_bytes\":" + std::to_string(size) +
+           ",\"total_files\":1}";
+  };
   // Files as their folders are recorded, then the folders in catalogue order.
   const std::vector<std::string> expected = {
       "{\"id\":\"" + Hex(PathId(u"x.txt", PathStyle::Windows)) + "\",\"parent_id\":\"" + root +
           "\",\"kind\":\"file\",\"name\":\"x.txt\",\"path\":\"C:\\\\Data\\\\x.txt\",\"size\":10,"
           "\"mtime\":" +
-          iso + none,
+          iso + alone(10),
       "{\"id\":\"" + Hex(PathId(u"A/y.txt", PathStyle::Windows)) + "\",\"parent_id\":\"" + a +
           "\",\"kind\":\"file\",\"name\":\"y.txt\",\"path\":\"C:\\\\Data\\\\A\\\\y.txt\","
           "\"size\":5,\"mtime\":\"2018-12-08T17:30:01+08:00\",\"mtime_text\":\"2018/12/8 "
           "17:30:01\"" +
-          none,
+          alone(5),
       "{\"id\":\"" + Hex(PathId(u"A/Sub/z.txt", PathStyle::Windows)) + "\",\"parent_id\":\"" + sub +
           "\",\"kind\":\"file\",\"name\":\"z.txt\",\"path\":\"C:\\\\Data\\\\A\\\\Sub\\\\z.txt\","
           "\"size\":7,\"mtime\":" +
-          iso + none,
+          iso + alone(7),
       "{\"id\":\"" + root +
           "\",\"parent_id\":null,\"kind\":\"folder\",\"name\":\"C:\\\\Data\","
           "\"path\":\"C:\\\\Data\",\"size\":22,\"mtime\":" +
@@ -319,7 +321,7 @@ TEST_F(ExportRunTest, EveryFolderAndFileOneLineWithIdsTimesAndTotals) {
             "total_files");
   EXPECT_EQ(csv[1], Hex(PathId(u"x.txt", PathStyle::Windows)) + "," + root +
                         ",file,x.txt,C:\\Data\\x.txt,10,2018-12-08T17:30:00+08:00,2018/12/8 "
-                        "17:30:00,,,,");
+                        "17:30:00,0,0,10,1");
   EXPECT_EQ(csv[4], root +
                         ",,folder,C:\\Data,C:\\Data,22,2018-12-08T17:30:00+08:00,2018/12/8 "
                         "17:30:00,10,1,22,3");
@@ -378,16 +380,16 @@ TEST_F(ExportRunTest, KindsTotalsAndTimesFollowThePage) {
       // Its attributes cannot be read: the page's 1899/12/30, no file time.
       {d + "\\\\Ext",
        {"folder", d, "Ext", "100", "null", "1899/12/30 0:00:00", "100", "1", "100", "1"}},
-      {d + "\\\\x.txt", {"file", d, "x.txt", "10", iso, text, "null", "null", "null", "null"}},
+      {d + "\\\\x.txt", {"file", d, "x.txt", "10", iso, text, "0", "0", "10", "1"}},
       {d + "\\\\A\\\\y.txt",
-       {"file", d + "\\\\A", "y.txt", "5", "2018-12-08T17:30:01+08:00", "2018/12/8 17:30:01",
-        "null", "null", "null", "null"}},
+       {"file", d + "\\\\A", "y.txt", "5", "2018-12-08T17:30:01+08:00", "2018/12/8 17:30:01", "0",
+        "0", "5", "1"}},
       {d + "\\\\A\\\\Sub\\\\z.txt",
-       {"file", d + "\\\\A\\\\Sub", "z.txt", "7", iso, text, "null", "null", "null", "null"}},
+       {"file", d + "\\\\A\\\\Sub", "z.txt", "7", iso, text, "0", "0", "7", "1"}},
       {d + "\\\\B\\\\Deep\\\\d.txt",
-       {"file", d + "\\\\B\\\\Deep", "d.txt", "4", iso, text, "null", "null", "null", "null"}},
+       {"file", d + "\\\\B\\\\Deep", "d.txt", "4", iso, text, "0", "0", "4", "1"}},
       {d + "\\\\Ext\\\\z.bin",
-       {"file", d + "\\\\Ext", "z.bin", "100", iso, text, "null", "null", "null", "null"}},
+       {"file", d + "\\\\Ext", "z.bin", "100", iso, text, "0", "0", "100", "1"}},
   };
   ASSERT_EQ(byPath.size(), expected.size());
   for (const auto& [path, want] : expected) {

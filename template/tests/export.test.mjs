@@ -50,6 +50,10 @@ before(async () => {
       utimesSync(join(dir, name), T0 + k, T0 + k++);
     }
   }
+  // More files than DuckDB reads to guess the column types: every row it
+  // reads is a file's, the folders' rows come after them.
+  mkdirSync(join(src, 'Many'));
+  for (let i = 0; i < 20500; i++) writeFileSync(join(src, 'Many', `m${i}`), '');
   const bad = Buffer.concat([Buffer.from(join(src, 'Music') + '/'), BAD]);
   writeFileSync(bad, 'xyz');
   // A link back up: listed, never entered.
