@@ -13,6 +13,7 @@
 #include "scan/collation.h"
 #include "scan/file_queries.h"
 #include "scan/file_system.h"
+#include "scan/listing_export.h"
 #include "scan/listing_run.h"
 #include "scan/listing_ui.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 constexpr char16_t kUsage[] =
     u"Usage: ostrivel-cli [options] SOURCE [OUTPUT-FOLDER]\n"
-    u"Writes a snapshot page of the folder SOURCE and prints the page's path.\n"
+    u"Writes a snapshot page of the folder SOURCE and prints the page's path\n"
+    u"(then the export's, when there is one).\n"
     u"\n"
     u"  SOURCE             the source root, taken exactly as given\n"
     u"  OUTPUT-FOLDER      where the page is written; default: the current directory\n"
@@ -30,6 +32,10 @@ constexpr char16_t kUsage[] =
     u"  -P, --physical     list directory links without entering them\n"
     u"  --link-files[=URL] names in the page open the files: URL is where the source\n"
     u"                     root is reached (default: the source root as a file:// URL)\n"
+    u"  --export FILE      also write every folder and file to FILE for databases and\n"
+    u"                     search engines: one JSON object a line (NDJSON)\n"
+    u"  --export-format F  ndjson (the default) or csv\n"
+    u"  --no-page          write the export alone, no page (needs --export)\n"
     u"  -q, --quiet        no progress, no completion line and no warnings\n"
     u"  -h, --help         this help\n"
     u"  --version          the program's name and version\n";
@@ -39,6 +45,9 @@ struct Options {
   std::optional<Text> outputFolder;
   std::optional<Text> title;
   std::optional<Text> templatePath;
+  std::optional<Text> exportPath;
+  ExportFormat exportFormat = ExportFormat::Ndjson;
+  bool noPage = false;
   bool quiet = false;
   bool physical = false;
   bool linkFiles = false;
@@ -132,6 +141,25 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
         problem = u"option --template needs a file";
         return false;
       }
+    } else if (name == u"--export") {
+      if (!takeValue(options.exportPath)) return false;
+      if (options.exportPath->empty()) {
+        problem = u"option --export needs a file";
+        return false;
+      }
+    } else if (name == u"--export-format") {
+      std::optional<Text> format;
+      if (!takeValue(format)) return false;
+      if (*format == u"ndjson" || *format == u"json") {
+        options.exportFormat = ExportFormat::Ndjson;
+      } else if (*format == u"csv") {
+        options.exportFormat = ExportFormat::Csv;
+      } else {
+        problem = u"unknown export format " + *format + u" (ndjson or csv)";
+        return false;
+      }
+    } else if (flag && name == u"--no-page") {
+      options.noPage = true;
     } else if (flag && (name == u"-q" || name == u"--quiet")) {
       options.quiet = true;
     } else if (flag && (name == u"-P" || name == u"--physical")) {
@@ -158,6 +186,10 @@ bool ParseArguments(const std::vector<Text>& args, Options& options, Text& probl
     }
   }
   if (options.help || options.version) return true;
+  if (options.noPage && !options.exportPath) {
+    problem = u"--no-page needs --export";
+    return false;
+  }
   if (operands.empty()) {
     problem = u"SOURCE is missing";
     return false;
@@ -384,8 +416,16 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     const std::unique_ptr<FileSystem> helperFs = NewSystemFileSystem();
     const std::unique_ptr<Collation> helperCollation = MakeUserCollation();
     const RecordHelper helper{*helperFs, *helperCollation};
-    ListingRun run({fs, *collation, textFiles, clock, regional, &helper},
+    // Created before the walk: a file that cannot be written fails at once.
+    std::unique_ptr<ListingExport> exporter;
+    if (options.exportPath) {
+      exporter = std::make_unique<ListingExport>(options.exportFormat,
+                                                 process.AbsolutePath(*options.exportPath),
+                                                 SystemOutputFiles(), regional, fs);
+    }
+    ListingRun run({fs, *collation, textFiles, clock, regional, &helper, exporter.get()},
                    process.ExecutableFolder());
+    if (options.noPage) run.SetWritePage(false);
     if (options.templatePath) run.SetTemplatePath(*options.templatePath);
     // As find and du walk: a link is listed as what it is, never followed.
     if (options.physical) run.SetWalkOptions(WalkOptions{false});
@@ -395,8 +435,8 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
                            : FileLinksOfFolder(process.AbsolutePath(options.source), fs.Style()));
     }
     // A scan can take minutes: a template that the page could not be made
-    // from stops the run before it, not after.
-    CheckTemplate(run.TemplatePath(), fs, textFiles);
+    // from stops the run before it, not after. An export alone needs none.
+    if (!options.noPage) CheckTemplate(run.TemplatePath(), fs, textFiles);
     CliUi ui(options, outputFolder, title, console, clock, run);
     try {
       run.BuildListing(ui);
@@ -407,11 +447,18 @@ int Main(const std::vector<Text>& args, Console& console, Process& process) {
     }
     ui.EndProgress();
     ui.Warn();
+    const Text exportLine = exporter && exporter->Complete()
+                                ? process.AbsolutePath(*options.exportPath) + u"\n"
+                                : Text();
+    if (run.LastOutcome() == ListingOutcome::NoPage) {
+      console.Write(Stream::Out, exportLine);
+      return kExitWritten;
+    }
     if (run.LastOutcome() != ListingOutcome::PageWritten) {
       console.Write(Stream::Err, u"No page was written.\n");
       return kExitFailed;
     }
-    console.Write(Stream::Out, run.PagePath() + u"\n");
+    console.Write(Stream::Out, run.PagePath() + u"\n" + exportLine);
     return kExitWritten;
   } catch (const Error& error) {
     console.Write(Stream::Err, FailureText(error) + u"\n");

@@ -231,6 +231,39 @@ expect_eq "--link-files=URL: [LINK ROOT]" "$(field 'LINK ROOT' "$page")" host/sh
 run --link-files='not a url' "$source_arg" "$out_arg"
 expect_eq "--link-files with no URL: exit status" "$status" 2
 expect_match "--link-files with no URL: named" "$err" 'option --link-files needs a URL'
+# The export: one JSON line per folder and file, beside the page or alone;
+# a file that cannot be made fails before the walk, naming it.
+ex_arg=$(arg_path "$work/输出/tree.ndjson")
+run -q --template "$fields" --export "$ex_arg" "$source_arg" "$out_arg"
+expect_eq "export: exit status" "$status" 0
+expect_match "export: the page's path first" "$(printf '%s\n' "$out" | sed -n 1p)" '[0-9]{12}\.html$'
+expect_eq "export: then the export's" "$(printf '%s\n' "$out" | sed -n 2p)" "$ex_arg"
+ex="$work/输出/tree.ndjson"
+expect_eq "export: one line per folder and file" "$(wc -l <"$ex")" 7
+json_path=$(printf '%s' "$source_arg" | sed 's/\\/\\\\/g')
+expect_match "export: the root with the totals" "$(grep '"parent_id":null' "$ex")" \
+  "^\\{\"id\":\"cbf29ce484222325\",\"parent_id\":null,\"kind\":\"folder\",\"name\":\"[^\"]+\",\"path\":\"[^\"]+\",\"size\":4002168,\"mtime\":\"2018-12-08T09:30:00\\+00:00\",\"mtime_text\":\"2018/12/8 9:30:00\",\"own_bytes\":2168,\"own_files\":2,\"total_bytes\":4002168,\"total_files\":3\\}\$"
+expect_eq "export: the root's path" "$(grep -cF "\"path\":\"$json_path\"" "$ex")" 1
+expect_match "export: a file" "$(grep '"name":"song.mp3"' "$ex")" \
+  '"kind":"file",.*"size":4000000,"mtime":"2018-12-02T20:14:59\+00:00","mtime_text":"2018/12/2 20:14:59","own_bytes":0,"own_files":0,"total_bytes":4000000,"total_files":1\}$'
+expect_match "export: a folder" "$(grep '"name":"R&D"' "$ex")" '"kind":"folder",.*"total_files":0\}$'
+csv_arg=$(arg_path "$work/tree.csv")
+run -q --no-page --export-format csv --export "$csv_arg" "$source_arg" "$(arg_path "$work/nopage")"
+expect_eq "export alone: exit status" "$status" 0
+expect_eq "export alone: its path" "$out" "$csv_arg"
+[ -e "$work/nopage" ] && fail "export alone: something was written for the page"
+expect_eq "export alone: CSV header" "$(head -1 "$work/tree.csv" | tr -d '\r')" \
+  "id,parent_id,kind,name,path,size,mtime,mtime_text,own_bytes,own_files,total_bytes,total_files"
+expect_eq "export alone: CSV rows" "$(grep -c $'\r$' "$work/tree.csv")" 8
+run -q --template "$fields" --export "$(arg_path "$work/gone/tree.ndjson")" "$source_arg" "$out_arg"
+expect_eq "export nowhere: exit status" "$status" 1
+expect_eq "export nowhere: standard output" "$out" ""
+expect_match "export nowhere: message" "$err" '^Cannot create file ".*gone.tree\.ndjson"\. .+'
+run --no-page "$source_arg"
+expect_eq "--no-page alone: exit status" "$status" 2
+expect_match "--no-page alone: named" "$err" '--no-page needs --export'
+run --export x --export-format xml "$source_arg"
+expect_eq "unknown export format: exit status" "$status" 2
 
 # Usage, version and usage errors.
 run --version

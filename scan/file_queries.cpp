@@ -596,6 +596,12 @@ bool FileQueries::LookUpFile(const Text& path, FileEntry& entry) {
 }
 
 double FileQueries::DirectoryWriteTime(const Text& path) {
+  std::optional<uint64_t> fileTime;
+  return DirectoryWriteTime(path, fileTime);
+}
+
+double FileQueries::DirectoryWriteTime(const Text& path, std::optional<uint64_t>& fileTime) {
+  fileTime.reset();
   CheckDirectoryPath(path);
   AttributeData data;
   if (!fs_.GetAttributeData(path, data)) return 0.0;
@@ -616,6 +622,7 @@ double FileQueries::DirectoryWriteTime(const Text& path) {
   CalendarFields fields;
   if (!fs_.FileTimeToLocalFields(data.writeTime, fields)) return 0.0;
   if (fields.year < 1 || fields.year > 9999) return 0.0;
+  fileTime = data.writeTime;
   return DateTimeFromFields(fields);
 }
 

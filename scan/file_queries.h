@@ -108,6 +108,9 @@ class FileQueries {
   bool LookUpFile(const Text& path, FileEntry& entry);
   // The directory's last-write time, local; 0.0 when it cannot be read.
   double DirectoryWriteTime(const Text& path);
+  // The same, with the file time (UTC) that the value was converted from;
+  // none when the value is the 0.0 of a time that cannot be read.
+  double DirectoryWriteTime(const Text& path, std::optional<uint64_t>& fileTime);
   // A FILETIME as a local date-time value; 2.0 when the platform cannot
   // convert it; FsError DateEncodeError for a local year after 9999.
   double FileTimeToLocalDateTime(uint64_t fileTime);

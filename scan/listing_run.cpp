@@ -15,6 +15,7 @@
 #include "scan/file_queries.h"
 #include "scan/file_system.h"
 #include "scan/listing_ui.h"
+#include "scan/record_observer.h"
 
 namespace ostrivel {
 namespace {
@@ -46,14 +47,14 @@ constexpr int64_t kRecordsPerClaim = 8;
 
 // The records two threads build together, each in its place in catalogue order.
 struct SharedRecords {
-  explicit SharedRecords(const StringList& list)
-      : dirList(list), records(static_cast<size_t>(list.Count())) {}
+  SharedRecords(const StringList& list, bool keep)
+      : dirList(list), records(keep ? static_cast<size_t>(list.Count()) : 0) {}
 
   // Ends the claims: every thread stops at its next one.
   void Stop() { next.store(std::numeric_limits<int64_t>::max() / 2); }
 
   const StringList& dirList;
-  std::vector<Text> records;
+  std::vector<Text> records;     // empty when no page will read them
   std::atomic<int64_t> next{0};  // the first directory not yet claimed
   std::atomic<int32_t> done{0};
   std::atomic<int64_t> helperFiles{0};  // for the progress
@@ -70,8 +71,8 @@ void BuildClaimed(SharedRecords& shared, const RecordWork& work, const RecordSer
     const int64_t end = std::min(count, start + kRecordsPerClaim);
     for (int64_t i = start; i < end; ++i) {
       const auto index = static_cast<int32_t>(i);
-      shared.records[static_cast<size_t>(i)] =
-          DirectoryRecord(index, shared.dirList, work, services);
+      Text record = DirectoryRecord(index, shared.dirList, work, services);
+      if (!shared.records.empty()) shared.records[static_cast<size_t>(i)] = std::move(record);
       shared.done.fetch_add(1);
       afterEach();
     }
@@ -84,12 +85,12 @@ void ListingRun::BuildRecordsWithHelper(ListingUi& ui, const RecordServices& own
                                         ListingProgress& progress,
                                         const std::function<uint32_t()>& elapsed) {
   const RecordHelper& helper = *services_.helper;
-  SharedRecords shared(DirList);
+  SharedRecords shared(DirList, writePage_);
 
   FileQueries helperQueries(helper.fs);
   QuietUi quiet;
-  const RecordServices helperServices{helperQueries, helper.collation, services_.regional, quiet,
-                                      &Unentered};
+  const RecordServices helperServices{helperQueries, helper.collation, services_.regional,
+                                      quiet,         &Unentered,       services_.observer};
   StringList helperFileList;
   StringList helperSubDirList;
   NameIndex helperIndex;
@@ -187,8 +188,9 @@ void ListingRun::BuildListing(ListingUi& ui) {
   walkReport.notEntered.clear();
   ui.WalkReported(walkReport);
 
-  const RecordServices recordServices{queries, services_.collation, services_.regional, ui,
-                                      &Unentered};
+  const RecordServices recordServices{queries, services_.collation, services_.regional,
+                                      ui,      &Unentered,          services_.observer};
+  if (services_.observer != nullptr) services_.observer->RecordsStarting(SourceRoot, DirList);
   ListingProgress progress;
   progress.directoryCount = DirList.Count();
   progress.elapsedMs = elapsed();
@@ -197,7 +199,12 @@ void ListingRun::BuildListing(ListingUi& ui) {
     BuildRecordsWithHelper(ui, recordServices, progress, elapsed);
   } else {
     for (int32_t index = 0; index < DirList.Count(); ++index) {
-      AppendDirectoryRecord(index, *this, recordServices);
+      if (writePage_) {
+        AppendDirectoryRecord(index, *this, recordServices);
+      } else {
+        DirectoryRecord(index, DirList, {FileList, SubDirList, DirIndex, FileCount, TotalSize},
+                        recordServices);
+      }
       progress.directoriesDone = index + 1;
       progress.filesSoFar = FileCount;
       progress.elapsedMs = elapsed();
@@ -205,6 +212,7 @@ void ListingRun::BuildListing(ListingUi& ui) {
       ui.ProcessPendingMessages();
     }
   }
+  if (services_.observer != nullptr) services_.observer->RecordsFinished();
   ConvertRecordBlock(RecordLines);
 
   // The window's chooser may hand back "/" separators; Windows paths are
@@ -213,6 +221,11 @@ void ListingRun::BuildListing(ListingUi& ui) {
     std::replace(outputFolder.begin(), outputFolder.end(), u'/', u'\\');
   }
 
+  if (!writePage_) {
+    outcome_ = ListingOutcome::NoPage;
+    ui.ShowMessageBox(u"总耗时" + Decimal(elapsed() / 1000) + u"秒", kCompletionCaption);
+    return;
+  }
   PageContent content{SourceRoot, DirList,   RecordLines,
                       FileCount,  TotalSize, [&ui] { return ui.TitleText(); }};
   if (fileLinks_) content.fileLinks = &*fileLinks_;

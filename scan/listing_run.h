@@ -20,6 +20,7 @@ class Collation;
 class FileSystem;
 class ListingUi;
 struct ListingProgress;
+class RecordObserver;
 class RegionalSettings;
 class TextFiles;
 
@@ -41,12 +42,16 @@ struct ListingServices {
   // interface whose handlers leave the run's state alone while it runs: the
   // helper reads the catalogue meanwhile.
   const RecordHelper* helper = nullptr;
+  // Told what every record holds (the command line's export); none for the
+  // window. It sees every record of a run, from either thread.
+  RecordObserver* observer = nullptr;
 };
 
 // How the last run that was not refused ended. A missing template, or a
 // failure of the page itself, leaves BuildListing as Error, with the outcome
-// TemplateMissing or PageFailed.
-enum class ListingOutcome { NotRun, Cancelled, TemplateMissing, PageFailed, PageWritten };
+// TemplateMissing or PageFailed. NoPage: the records were built and no page
+// was asked for.
+enum class ListingOutcome { NotRun, Cancelled, TemplateMissing, PageFailed, PageWritten, NoPage };
 
 inline constexpr char16_t kOutputPrompt[] = u"请选择快照文件保存的路径";
 inline constexpr char16_t kCompletionCaption[] = u"操作完成";
@@ -70,6 +75,8 @@ class ListingRun : public ListingState {
   void SetWalkOptions(const WalkOptions& options) { walkOptions_ = options; }
   // Names in the page link to the files; without, they are plain names.
   void SetFileLinks(std::optional<FileLinks> links) { fileLinks_ = std::move(links); }
+  // Without the page, a run builds the records for its observer alone.
+  void SetWritePage(bool write) { writePage_ = write; }
   Text TemplatePath() const;
 
   ListingOutcome LastOutcome() const { return outcome_; }
@@ -85,6 +92,7 @@ class ListingRun : public ListingState {
   Text templatePath_;
   WalkOptions walkOptions_;
   std::optional<FileLinks> fileLinks_;
+  bool writePage_ = true;
   bool inProgress_ = false;
   ListingOutcome outcome_ = ListingOutcome::NotRun;
   Text pagePath_;

@@ -1,5 +1,6 @@
 #include "scan/records.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "scan/catalogue.h"
 #include "scan/file_queries.h"
 #include "scan/listing_ui.h"
+#include "scan/record_observer.h"
 
 namespace ostrivel {
 namespace {
@@ -77,6 +79,31 @@ void Fill(StringList& list, std::vector<Text> paths) {
   }
 }
 
+// What an observed record gathers besides its text: the names and where the
+// time texts stand in the files text, so that the text itself is built as
+// without an observer. One per thread, its room reused from record to record.
+struct Observed {
+  struct File {
+    size_t nameAt, nameSize, timeAt, timeSize;
+    int32_t listed;
+    int64_t size;
+    uint64_t writeTime;
+  };
+  Text names;
+  std::vector<File> files;
+  std::vector<RecordedFile> recorded;
+  std::vector<int32_t> subfolders;
+
+  static Observed& ForThisThread() {
+    thread_local Observed observed;
+    observed.names.clear();
+    observed.files.clear();
+    observed.recorded.clear();
+    observed.subfolders.clear();
+    return observed;
+  }
+};
+
 }  // namespace
 
 int64_t WrappingAdd(int64_t a, int64_t b) {
@@ -97,6 +124,9 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
   work.fileList.Clear();
   // A copy: handlers that run inside ProcessPendingMessages cannot pull it away.
   const Text path = dirList[index];
+  RecordObserver* const observer = services.observer;
+  Observed* observed = observer != nullptr ? &Observed::ForThisThread() : nullptr;
+  RecordedFolder facts{.index = index, .path = path, .fs = queries.Fs()};
 
   // [A] The directory's own entry.
   Text entry;
@@ -104,9 +134,14 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
   entry.push_back(u'"');
   AppendEscaped(entry, path, style);
   try {
-    const double value = queries.DirectoryWriteTime(path);
+    std::optional<uint64_t> fileTime;
+    const double value = queries.DirectoryWriteTime(path, fileTime);
     entry.append(u"*0*");
     AppendNumericDateTime(entry, services.regional.Format(), value);
+    facts.hasTime = true;
+    facts.timeValue = value;
+    facts.hasWriteTime = fileTime.has_value();
+    facts.writeTime = fileTime.value_or(0);
   } catch (const Error&) {
     entry.append(u"*0*-");
   }
@@ -119,6 +154,10 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
     Text record = u"D.p([";
     record.append(entry);
     record.append(u",0,\"\"])");
+    if (observer != nullptr) {
+      facts.unentered = true;
+      observer->FolderRecorded(facts);
+    }
     return record;
   }
 
@@ -141,7 +180,13 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
           files.push_back(u'*');
           files.append(Decimal(file.Size));
           files.push_back(u'*');
+          const size_t timeAt = files.size();
           AppendNumericDateTime(files, services.regional.Format(), value);
+          if (observed != nullptr) {
+            observed->files.push_back({observed->names.size(), file.Name.size(), timeAt,
+                                       files.size() - timeAt, i, file.Size, file.WriteTime});
+            observed->names.append(file.Name);
+          }
           files.push_back(u'"');
           ++work.fileCount;
         }
@@ -151,6 +196,7 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
     }
   } catch (const Error&) {
     files.clear();
+    if (observed != nullptr) observed->files.clear();
   }
 
   work.totalSize = WrappingAdd(work.totalSize, sizeSum);
@@ -166,11 +212,13 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
       if (work.dirIndex.Find(dirList, work.subDirList[i], services.collation, found)) {
         indices.push_back(u'*');
         indices.append(Decimal(found));
+        if (observed != nullptr) observed->subfolders.push_back(found);
       }
       services.ui.ProcessPendingMessages();
     }
   } catch (const Error&) {
     indices.clear();
+    if (observed != nullptr) observed->subfolders.clear();
   }
   if (!indices.empty() && indices.front() == u'*') indices.erase(0, 1);
 
@@ -189,6 +237,20 @@ Text DirectoryRecord(int32_t index, const StringList& dirList, RecordWork work,
   record.append(u",\"");
   record.append(indices);
   record.append(u"\"])");
+
+  if (observer != nullptr) {
+    const TextView names = observed->names;
+    const TextView filesText = files;
+    for (const Observed::File& f : observed->files) {
+      observed->recorded.push_back({names.substr(f.nameAt, f.nameSize), work.fileList[f.listed],
+                                    f.size, f.writeTime, filesText.substr(f.timeAt, f.timeSize)});
+    }
+    // The page reads the sum only after file entries.
+    facts.sizeSum = files.empty() ? 0 : sizeSum;
+    facts.files = observed->recorded;
+    facts.subfolders = observed->subfolders;
+    observer->FolderRecorded(facts);
+  }
   return record;
 }
 

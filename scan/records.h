@@ -17,6 +17,7 @@ namespace ostrivel {
 class Collation;
 class FileQueries;
 class ListingUi;
+class RecordObserver;
 class RegionalSettings;
 
 // The catalogued folders whose contents the records leave out: directory
@@ -46,6 +47,8 @@ struct RecordServices {
   ListingUi& ui;                     // ProcessPendingMessages after every file and lookup
   // Folders whose records hold no files and no subdirectories; none when null.
   const UnenteredFolders* unentered = nullptr;
+  // Told what every record holds; none when null.
+  RecordObserver* observer = nullptr;
 };
 
 // Sizes add up in two's complement: a sum past the 64-bit range wraps instead
