@@ -247,8 +247,9 @@ expect_eq "export: the root's path" "$(grep -cF "\"path\":\"$json_path\"" "$ex")
 expect_match "export: a file" "$(grep '"name":"song.mp3"' "$ex")" \
   '"kind":"file",.*"size":4000000,"mtime":"2018-12-02T20:14:59\+00:00","mtime_text":"2018/12/2 20:14:59","own_bytes":0,"own_files":0,"total_bytes":4000000,"total_files":1\}$'
 expect_match "export: a folder" "$(grep '"name":"R&D"' "$ex")" '"kind":"folder",.*"total_files":0\}$'
+# The export alone needs no template.
 csv_arg=$(arg_path "$work/tree.csv")
-run -q --no-page --export-format csv --export "$csv_arg" "$source_arg" "$(arg_path "$work/nopage")"
+run -q --template "$(arg_path "$work/no-such-template.html")" --no-page --export-format csv --export "$csv_arg" "$source_arg" "$(arg_path "$work/nopage")"
 expect_eq "export alone: exit status" "$status" 0
 expect_eq "export alone: its path" "$out" "$csv_arg"
 [ -e "$work/nopage" ] && fail "export alone: something was written for the page"
