@@ -9,7 +9,7 @@ class Win32Clock final : public Clock {
   CalendarFields LocalTime() override {
     SYSTEMTIME st{};
     GetLocalTime(&st);
-    return CalendarFields{st.wYear, st.wMonth,  st.wDay,          st.wHour,
+    return CalendarFields{st.wYear,   st.wMonth,  st.wDay,          st.wHour,
                           st.wMinute, st.wSecond, st.wMilliseconds, st.wDayOfWeek};
   }
   uint32_t TickCount() override { return GetTickCount(); }

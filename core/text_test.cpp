@@ -16,13 +16,13 @@ TEST(Utf8, WellFormedTextConverts) {
 
 TEST(Utf8, IllFormedBytesRoundTrip) {
   const char* cases[] = {
-      "\xFF",             // never valid
-      "a\x80z",           // lone continuation
-      "\xC0\xAF",         // overlong
-      "\xED\xA0\x80",     // encoded surrogate
-      "\xE5\xBF",         // truncated at the end
-      "\xF4\x90\x80\x80", // above U+10FFFF
-      "\xED\xB2\x80",     // the encoding of U+DC80 itself
+      "\xFF",              // never valid
+      "a\x80z",            // lone continuation
+      "\xC0\xAF",          // overlong
+      "\xED\xA0\x80",      // encoded surrogate
+      "\xE5\xBF",          // truncated at the end
+      "\xF4\x90\x80\x80",  // above U+10FFFF
+      "\xED\xB2\x80",      // the encoding of U+DC80 itself
   };
   for (const char* bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -39,8 +39,9 @@ TEST(Utf8, IllFormedBytesRoundTrip) {
 // The forms that write into a buffer are used over many names in a row: each
 // result must be exactly its own, whatever the buffer held before.
 TEST(Utf8, ReusedBuffersHoldOnlyTheLastResult) {
-  const std::string names[] = {"a much longer name \xE5\xBF\xAB\xE7\x85\xA7", "x", "",
-                               "\xFF\xE5\xBF", std::string(700, 'n') + "\xF0\x9F\x98\x80", "b"};
+  const std::string names[] = {
+      "a much longer name \xE5\xBF\xAB\xE7\x85\xA7", "x", "", "\xFF\xE5\xBF",
+      std::string(700, 'n') + "\xF0\x9F\x98\x80",    "b"};
   Text text;
   std::string bytes;
   for (const std::string& name : names) {
@@ -59,7 +60,9 @@ TEST(Utf8, EveryPlaceAroundAsciiRuns) {
   const struct {
     std::string bytes;
     Text text;
-  } inserts[] = {{"\xC3\xA9", u"é"}, {"\xE5\xBF\xAB", u"快"}, {"\xF0\x9F\x98\x80", u"\U0001F600"},
+  } inserts[] = {{"\xC3\xA9", u"é"},
+                 {"\xE5\xBF\xAB", u"快"},
+                 {"\xF0\x9F\x98\x80", u"\U0001F600"},
                  {"\xFF", Text(1, char16_t(0xDCFF))}};
   for (const auto& insert : inserts) {
     for (size_t length = 0; length <= 20; ++length) {
@@ -81,7 +84,8 @@ TEST(Utf8, EveryPlaceAroundAsciiRuns) {
   std::mt19937 random(3);
   for (int round = 0; round < 2000; ++round) {
     std::string bytes(random() % 40, '\0');
-    for (char& b : bytes) b = static_cast<char>(random() % 3 == 0 ? random() % 256 : 'a' + random() % 26);
+    for (char& b : bytes)
+      b = static_cast<char>(random() % 3 == 0 ? random() % 256 : 'a' + random() % 26);
     ASSERT_EQ(ToUtf8Lossless(FromUtf8Lossless(bytes)), bytes);
   }
 }

@@ -81,7 +81,9 @@ TEST(SortByName, EqualEntriesEndWhereThisQuicksortPutsThem) {
     const int n = 1 + static_cast<int>(random() % 60);
     StringList list;
     for (int k = 0; k < n; ++k) {
-      list.Add(Text(1, static_cast<char16_t>(u'a' + random() % 5)) + Decimal(k));
+      Text name = Decimal(k);
+      name.insert(name.begin(), static_cast<char16_t>(u'a' + random() % 5));
+      list.Add(name);
     }
     std::vector<Text> expected = list.Lines();
     ReferenceSort(expected, 0, n - 1, c);
@@ -172,7 +174,8 @@ TEST(NameIndex, AnswersAsBisection) {
       if (round % 5 != 4) SortByName(list, *c);  // and now and then left out of order
       NameIndex index;
       for (int query = 0; query < 80; ++query) {
-        const Text text = n > 0 && query % 2 == 0 ? list[static_cast<int32_t>(random() % n)] : name();
+        const Text text =
+            n > 0 && query % 2 == 0 ? list[static_cast<int32_t>(random() % n)] : name();
         int32_t expected = -1, got = -1;
         const bool found = FindByName(list, text, *c, expected);
         ASSERT_EQ(index.Find(list, text, *c, got), found) << Utf8(text);

@@ -13,6 +13,16 @@ status=0
 summary=()
 total_passed=0
 total_failed=0
+
+# Every C++ file as the project's .clang-format writes it.
+echo "=== format: clang-format"
+if git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror; then
+  summary+=("format: passed")
+else
+  status=1
+  total_failed=$((total_failed + 1))
+  summary+=("format: FAILED (clang-format -i the files named above)")
+fi
 for preset in "${presets[@]}"; do
   t0=$(date +%s)
   echo "=== ${preset}: configure and build"

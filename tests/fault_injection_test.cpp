@@ -107,7 +107,7 @@ Text TimeText(uint64_t fileTime) {
   const int64_t d = doy - (153 * mp + 2) / 5 + 1;
   const int64_t m = mp < 10 ? mp + 3 : mp - 9;
   const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  char buffer[64];
+  char buffer[128];  // room for any six 64-bit numbers, so nothing is cut
   std::snprintf(buffer, sizeof buffer, "%04lld/%lld/%lld %lld:%02lld:%02lld",
                 static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
                 static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
