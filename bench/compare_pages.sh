@@ -3,7 +3,7 @@
 # builds of ostrivel-cli on the same generated tree (same template, title and
 # time zone) and compares the pages, all but the lines with the date and time of writing.
 #
-#   bench/compare_pages.sh OLD-CLI NEW-CLI [FILES]     FILES default: 100000
+#   bench/compare_pages.sh OLD-CLI NEW-CLI [FILES]     FILES default: 100000; chainN: N nested folders
 #   KEEP=1 BENCH_DIR=/tmp/ostrivel-bench bench/compare_pages.sh old/ostrivel-cli build/native/cli/ostrivel-cli
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,12 @@ n=${3:-100000}
 work=${BENCH_DIR:-/tmp/ostrivel-bench}
 tree_root="$work/tree-$n"
 mkdir -p "$work"
-[ -d "$tree_root" ] || /usr/bin/python3 bench/make_tree.py "$tree_root" "$n" >/dev/null
+if [ ! -d "$tree_root" ]; then
+  case $n in
+    chain*) /usr/bin/python3 bench/make_tree.py --chain "$tree_root" "${n#chain}" >/dev/null ;;
+    *) /usr/bin/python3 bench/make_tree.py "$tree_root" "$n" >/dev/null ;;
+  esac
+fi
 
 page() {  # CLI OUT-FOLDER: prints the page's path
   rm -rf "$2" && mkdir -p "$2"

@@ -5,7 +5,8 @@ About 10 files a folder, folders nested up to depth 6, names that mix ASCII,
 spaces, "&", digits, accented and CJK letters, sparse files of 0 bytes to a
 few MB, fixed times. The same N always gives the same tree.
 
-    make_tree.py ROOT N        make the tree (ROOT must not exist)
+    make_tree.py ROOT N            make the tree (ROOT must not exist)
+    make_tree.py --chain ROOT N    a chain of N nested folders "d", one file in each
 """
 import os
 import random
@@ -22,7 +23,26 @@ def name(rng, serial):
     return f"{rng.choice(WORDS)} {serial}"
 
 
+def chain(root, depth):
+    # Made relative to the folder before: the whole path soon passes PATH_MAX.
+    os.makedirs(root)
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    for _ in range(depth):
+        os.close(os.open("f", os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o644, dir_fd=fd))
+        os.utime("f", (FIXED_TIME, FIXED_TIME), dir_fd=fd)
+        os.mkdir("d", dir_fd=fd)
+        os.utime(".", (FIXED_TIME, FIXED_TIME), dir_fd=fd)
+        inner = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd = inner
+    os.close(fd)
+    print(f"{depth} files in a chain of {depth} folders under {root}")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--chain":
+        chain(sys.argv[2], int(sys.argv[3]))
+        return
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     root, total = sys.argv[1], int(sys.argv[2])

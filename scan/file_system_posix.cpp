@@ -209,6 +209,33 @@ bool Settled(const struct stat& st, const struct timespec& now) {
 
 constexpr size_t kReadBufferSize = 32768;
 
+// A descriptor with one owner, closed when the owner goes or takes another:
+// a file system, a search or a check that ends in any way gives back what it
+// opened.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 // The folder a search was started on. Its descriptor is kept after the search
 // for the lookups of its files that follow (FindEntry), until any other
 // query. When the whole folder came in one read, that read is kept as well,
@@ -216,7 +243,7 @@ constexpr size_t kReadBufferSize = 32768;
 // folder replays it if the folder is provably as it was: the listing of a
 // folder's files and the listing of its subdirectories then cost one read.
 struct SearchedFolder {
-  int fd = -1;
+  Descriptor fd;
   Text text;                // absolute, ending in "/", for the lookups
   Text searched;            // the folder as its search named it
   bool lookups = false;     // FindEntry may use the descriptor
@@ -241,8 +268,7 @@ struct SearchedFolder {
     if (!listing) Close();
   }
   void Close() {
-    if (fd >= 0) close(fd);
-    fd = -1;
+    fd.Reset();
     text.clear();
     searched.clear();
     lookups = false;
@@ -266,9 +292,9 @@ class PosixSearch : public DirectorySearch {
  public:
   // A new read of `searched` (the folder as the pattern named it); `before`
   // is the folder's state just before it, when known.
-  PosixSearch(int fd, Text searched, SearchedFolder& folder, std::optional<DirectoryState> before,
-              OpenSearches& open)
-      : fd_(fd),
+  PosixSearch(Descriptor fd, Text searched, SearchedFolder& folder,
+              std::optional<DirectoryState> before, OpenSearches& open)
+      : fd_(std::move(fd)),
         searched_(std::move(searched)),
         folder_(folder),
         generation_(folder.generation),
@@ -279,7 +305,7 @@ class PosixSearch : public DirectorySearch {
   }
   // A replay of the read the searched folder kept; it takes the read over.
   PosixSearch(Text searched, SearchedFolder& folder, OpenSearches& open)
-      : fd_(folder.fd),
+      : fd_(std::move(folder.fd)),
         searched_(std::move(searched)),
         folder_(folder),
         generation_(folder.generation),
@@ -289,12 +315,11 @@ class PosixSearch : public DirectorySearch {
         filled_(folder.listingSize),
         reads_(1),
         ended_(true) {
-    folder.fd = -1;
     folder.listingSize = 0;
     open_.push_back(this);
   }
 
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
   const Text& Searched() const { return searched_; }
   // The errno of a read that failed; 0 when none did.
   int ReadError() const { return readError_; }
@@ -306,10 +331,10 @@ class PosixSearch : public DirectorySearch {
         break;
       }
     }
-    if (folder_.generation != generation_ || folder_.text.empty() || folder_.fd >= 0) {
-      close(fd_);
+    if (folder_.generation != generation_ || folder_.text.empty() || folder_.fd.Valid()) {
+      fd_.Reset();
     } else {
-      folder_.fd = fd_;
+      folder_.fd = std::move(fd_);
       folder_.lookups = true;
       if (ended_ && reads_ == 1 && before_) {
         folder_.listing = std::move(buffer_);
@@ -324,7 +349,7 @@ class PosixSearch : public DirectorySearch {
     for (;;) {
       if (offset_ >= filled_) {
         if (ended_) return false;
-        const long n = syscall(SYS_getdents64, fd_, buffer_.get(), kReadBufferSize);
+        const long n = syscall(SYS_getdents64, fd_.Get(), buffer_.get(), kReadBufferSize);
         if (n < 0) {
           readError_ = errno;
           reads_ = 2;  // an error ends the search; what came is not the whole folder
@@ -349,7 +374,7 @@ class PosixSearch : public DirectorySearch {
       // Links and unknown types are stated each time, a replay too: where a
       // link leads can change without the folder changing.
       if (EntryFromType(type, name, entry)) return true;
-      if (EntryAt(fd_, name, entry)) return true;
+      if (EntryAt(fd_.Get(), name, entry)) return true;
     }
   }
 
@@ -359,7 +384,7 @@ class PosixSearch : public DirectorySearch {
   static constexpr size_t kTypeOffset = 18;
   static constexpr size_t kNameOffset = 19;
 
-  const int fd_;
+  Descriptor fd_;
   const Text searched_;
   SearchedFolder& folder_;
   const uint64_t generation_;
@@ -388,11 +413,10 @@ struct LastStat {
   struct stat own {};
   bool leads = false;
   struct stat followed {};
-  int fd = -1;  // the directory itself, when the check opened it
+  Descriptor fd;  // the directory itself, when the check opened it
 
   void Drop() {
-    if (fd >= 0) close(fd);
-    fd = -1;
+    fd.Reset();
     valid = false;
   }
 };
@@ -421,23 +445,24 @@ class PosixFileSystem : public FileSystem {
       // A read can be kept only of a folder that the check just before opened
       // itself, settled: its state is then that of the very directory read,
       // what a later search compares with.
-      int fd = -1;
+      Descriptor fd;
       std::optional<DirectoryState> before;
-      if (last_.valid && last_.fd >= 0 && SameFolder(last_.path, folder)) {
-        std::swap(fd, last_.fd);
+      if (last_.valid && last_.fd.Valid() && SameFolder(last_.path, folder)) {
+        fd = std::move(last_.fd);
         struct timespec now {};
         if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && Settled(last_.own, now)) {
           before = StateOf(last_.own);
         }
       }
       last_.Drop();
-      if (fd < 0) fd = OpenFolder(folder, native);
-      if (fd < 0) {
+      if (!fd.Valid()) fd.Reset(OpenFolder(folder, native));
+      if (!fd.Valid()) {
         error = WindowsError(errno);
         return nullptr;
       }
       RememberFolder(folder);
-      search = std::make_unique<PosixSearch>(fd, std::move(folder), folder_, before, open_);
+      search =
+          std::make_unique<PosixSearch>(std::move(fd), std::move(folder), folder_, before, open_);
     }
     // As FindFirstFileW: a folder with nothing in it matches nothing.
     if (!search->Next(first)) {
@@ -454,12 +479,12 @@ class PosixFileSystem : public FileSystem {
     // converting it whole. Not found there, the path itself decides (the
     // folder may have been moved away since).
     const Text& folder = folder_.text;
-    if (folder_.lookups && folder_.fd >= 0 && path.size() > folder.size() &&
+    if (folder_.lookups && folder_.fd.Valid() && path.size() > folder.size() &&
         path.compare(0, folder.size(), folder) == 0) {
       const TextView rest = TextView(path).substr(folder.size());
       if (rest.find_first_of(TextView(u"/\0", 2)) == TextView::npos) {
         ToUtf8Lossless(rest, name_);
-        if (EntryAt(folder_.fd, name_.c_str(), entry, false)) {
+        if (EntryAt(folder_.fd.Get(), name_.c_str(), entry, false)) {
           // Text without surrogates comes back from UTF-8 as it was.
           if (std::none_of(rest.begin(), rest.end(),
                            [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; })) {
@@ -634,7 +659,7 @@ class PosixFileSystem : public FileSystem {
   // before the read opened it, so the same device and inode are that
   // directory.
   bool CanReplay(const Text& folder) const {
-    if (!folder_.listing || folder_.fd < 0 || folder_.searched != folder) return false;
+    if (!folder_.listing || !folder_.fd.Valid() || folder_.searched != folder) return false;
     if (!last_.valid || last_.error != 0 || !SameFolder(last_.path, folder) ||
         !S_ISDIR(last_.own.st_mode)) {
       return false;
@@ -670,15 +695,12 @@ class PosixFileSystem : public FileSystem {
       last_.path = path;
       last_.leads = false;
       // Opened without following a link, a directory is what lstat would see.
-      const bool kept = folder_.listing && folder_.fd >= 0 && SameFolder(path, folder_.searched);
+      const bool kept = folder_.listing && folder_.fd.Valid() && SameFolder(path, folder_.searched);
       if (!kept && !native.empty() && native.back() != '/') {
-        last_.fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (last_.fd >= 0 && fstat(last_.fd, &last_.own) != 0) {
-          close(last_.fd);
-          last_.fd = -1;
-        }
+        last_.fd.Reset(open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (last_.fd.Valid() && fstat(last_.fd.Get(), &last_.own) != 0) last_.fd.Reset();
       }
-      if (last_.fd >= 0) {
+      if (last_.fd.Valid()) {
         last_.error = 0;
       } else {
         last_.error = lstat(native.c_str(), &last_.own) == 0 ? 0 : errno;
