@@ -38,9 +38,10 @@ for l in "${need_locales[@]}"; do
 done
 if [ $regen = 1 ]; then locale-gen >/dev/null; fi
 
-# The page's browser tests drive Debian's chromium through playwright-core;
-# the export's test loads it into DuckDB (@duckdb/node-api, its binary inside).
+# The page's browser tests drive Debian's chromium through playwright-core and
+# check it with axe-core; the export's test loads it into DuckDB
+# (@duckdb/node-api, its binary inside).
 if [ -f template/package.json ] && { [ ! -d template/node_modules/playwright-core ] ||
-  [ ! -d template/node_modules/@duckdb/node-api ]; }; then
+  [ ! -d template/node_modules/axe-core ] || [ ! -d template/node_modules/@duckdb/node-api ]; }; then
   (cd template && npm ci --no-audit --no-fund --silent 2>/dev/null || npm install --no-audit --no-fund --silent)
 fi
