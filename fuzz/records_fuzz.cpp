@@ -269,7 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     run.BuildListing(ui);
   } catch (const Error& e) {
-    FUZZ_CHECK(false, "the run failed: " + Show(e.Message()));
+    // A template that the tree's changes removed ends the run in that failure.
+    FUZZ_CHECK(run.LastOutcome() == ListingOutcome::TemplateMissing,
+               "the run failed: " + Show(e.Message()));
   }
   if (trace) {
     std::fprintf(stderr, "%d folders catalogued, %zu calls of the file system\n",
